@@ -1,4 +1,4 @@
-#include "engine/TextCodec.h"
+#include "base/TextCodec.h"
 
 #ifdef _WIN32
 #include <windows.h>
