@@ -5,6 +5,7 @@
 // Units: Volume dB of attenuation; ParamAmplitude dB; ParamPhase degrees; ParamPanPot dB;
 // FFTPoint sample pairs; KeyChange semitones; Tempo percent; FreqRangeA/B Hz.
 // Threads: UI thread (plain functions; nothing shared).
+#include "controls/ControlTable.h"
 #include "controls/IniFile.h"
 
 #include <cstdint>
@@ -13,29 +14,27 @@
 
 namespace corvanel {
 
-// One value per key, with the defaults used when a key is missing or unreadable. Loading
-// fills it with what the file says (not yet limited); saving writes it as it stands, so the
-// window fills it from the parameters and the volume bar.
+// One value per key, with the defaults used when a key is missing or unreadable (the table's
+// file defaults). Loading fills it with what the file says (not yet limited); saving writes it
+// as it stands, so the window fills it from the parameters and the volume bar.
 struct TSettings {
     // [Listening]
-    double Volume = 20.0;
+    double Volume = ControlRowOf(ControlId::VolumeBar).FileDefault;
     // [Parameters]
-    bool Enable = false;
-    bool Inverse = false;
-    double ParamAmplitude = 60.0;
-    double ParamPhase = 30.0;
-    double ParamPanPot = 0.0;
-    std::int32_t FFTPoint = 16384;
-    double KeyChange = 0.0;
-    double Tempo = 0.0;
-    double FreqRangeA = 200.0;
-    double FreqRangeB = 16500.0;
+    bool Enable = ControlRowOf(ControlId::Switch1).FileDefault != 0.0;
+    bool Inverse = ControlRowOf(ControlId::Switch2).FileDefault != 0.0;
+    double ParamAmplitude = ControlRowOf(ControlId::TrackAParam).FileDefault;
+    double ParamPhase = ControlRowOf(ControlId::TrackPParam).FileDefault;
+    double ParamPanPot = ControlRowOf(ControlId::TrackPanPot).FileDefault;
+    std::int32_t FFTPoint =
+        static_cast<std::int32_t>(ControlRowOf(ControlId::PopboxFFT).FileDefault);
+    double KeyChange = ControlRowOf(ControlId::SpinKeyChange).FileDefault;
+    double Tempo = ControlRowOf(ControlId::TrackTempo).FileDefault;
+    double FreqRangeA = ControlRowOf(ControlId::Freqbar1).FileDefault;
+    double FreqRangeB = ControlRowOf(ControlId::Freqbar2).FileDefault;
 
     bool operator==(const TSettings&) const = default;
 };
-
-inline constexpr const char* kListeningSection = "Listening";
-inline constexpr const char* kParametersSection = "Parameters";
 
 TSettings ReadSettings(const TIniFile& file);
 // Every key, in the file's key order, into the file's present content.
@@ -54,27 +53,27 @@ bool SaveSettingsFile(const std::filesystem::path& file, const TSettings& settin
 // C:\x\corvanel.exe -> C:\x\corvanel.ini.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& executable);
 
-// What the loader puts into each control, limited by the control's range and step.
+// What the loader puts into each control, limited by the control's range and step. The
+// defaults are the controls' values at start-up.
 struct TSettingsControls {
-    double VolumeBar = 20.0;
-    bool Switch1 = false;
-    bool Switch2 = false;
-    double TrackAParam = 70.0;
-    double TrackPParam = 15.0;
-    double TrackPanPot = 0.0;
-    int PopboxFFT = 1;
-    double SpinKeyChange = 0.0;
-    double TrackTempo = 0.0;
-    // The start-up places: the single-precision log10 of 200 and of 16500.
-    double Freqbar1 = static_cast<double>(2.30102999566398f);
-    double Freqbar2 = static_cast<double>(4.21748394421391f);
+    double VolumeBar = ControlRowOf(ControlId::VolumeBar).Start;
+    bool Switch1 = ControlRowOf(ControlId::Switch1).Start != 0.0;
+    bool Switch2 = ControlRowOf(ControlId::Switch2).Start != 0.0;
+    double TrackAParam = ControlRowOf(ControlId::TrackAParam).Start;
+    double TrackPParam = ControlRowOf(ControlId::TrackPParam).Start;
+    double TrackPanPot = ControlRowOf(ControlId::TrackPanPot).Start;
+    int PopboxFFT = static_cast<int>(ControlRowOf(ControlId::PopboxFFT).Start);
+    double SpinKeyChange = ControlRowOf(ControlId::SpinKeyChange).Start;
+    double TrackTempo = ControlRowOf(ControlId::TrackTempo).Start;
+    double Freqbar1 = ControlRowOf(ControlId::Freqbar1).Start;
+    double Freqbar2 = ControlRowOf(ControlId::Freqbar2).Start;
 };
 
-// `current` holds the controls' values before loading.
-// PopboxFFT = round(log2(FFTPoint) - 13), halves to even; TrackTempo = log10(Tempo / 100 + 1);
-// Freqbar1/2 = log10(FreqRangeA/B). A result beyond a control's range (an infinite one too,
-// from a zero argument) takes the nearest end; one that is no number (the log of a negative
-// value) leaves the control as it is.
+// `current` holds the controls' values before loading. Each value passes through its control's
+// rule (controls/ControlRules.h): PopboxFFT = round(log2(FFTPoint) - 13), halves to even;
+// TrackTempo = log10(Tempo / 100 + 1); Freqbar1/2 = log10(FreqRangeA/B). A result beyond a
+// control's range (an infinite one too, from a zero argument) takes the nearest end; one that is no
+// number (the log of a negative value) leaves the control as it is.
 TSettingsControls ControlsFromSettings(const TSettings& settings, const TSettingsControls& current);
 
 } // namespace corvanel
