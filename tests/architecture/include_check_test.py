@@ -36,6 +36,8 @@ class IncludeDirection(unittest.TestCase):
             ("app/widgets/B.cpp", '#include "app/window/TForm1.h"\n', True),
             ("base/A.h", '#include "dsp/WaveFFT.h"\n', True),
             ("tests/dsp/A.cpp", '#include "audio/internal/Channel.h"\n', False),
+            ("plugins/A.cpp", '#include "base/TextCodec.h"\n', True),
+            ("app/A.cpp", '#include "base/TextCodec.h"\n', True),
         ]
         with tempfile.TemporaryDirectory() as root:
             widgets = os.path.join(root, "qt", "QtWidgets")
