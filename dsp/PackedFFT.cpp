@@ -11,7 +11,7 @@
 
 #include "dsp/CorvanelError.h"
 #include "dsp/SimdVector.h"
-#include "dsp/WaveFFT.h"
+#include "dsp/Transform.h"
 
 #include <algorithm>
 #include <cmath>

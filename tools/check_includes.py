@@ -16,6 +16,7 @@ import sys
 LAYERS = {
     "base": ["base"],
     "dsp": ["base", "dsp"],
+    "dsp/reference": ["base", "dsp", "dsp/reference"],
     "audio": ["base", "dsp", "audio"],
     "engine": ["base", "dsp", "audio/include", "engine"],
     "export": ["base", "dsp", "audio/include", "engine", "export"],
@@ -78,6 +79,9 @@ def violations(root, widget_names):
                     target == folder or target.startswith(folder + "/") for folder in LAYERS[layer])
                 # The audio layer's own public headers are its include/ folder.
                 if target == "audio" and layer != "audio":
+                    allowed = False
+                # The reference transforms are for tests and benchmarks, never the program.
+                if target == "dsp/reference" and layer != "dsp/reference":
                     allowed = False
                 if not allowed:
                     found.append(f'{path}: "{included}" goes against the direction of the '
