@@ -491,7 +491,9 @@ TEST_P(CommandsDuringARun, DoNothing) {
     ExpectOneBox('I', kExportFinishedMessage);
     EXPECT_EQ(std::int64_t(ReadWav(written).Samples.size() / 2), sourcePairs);
 
-    // The same command acts once the run is over.
+    // The same command acts once the run is over (an export again after a yes to writing
+    // over the file it just wrote).
+    prompts->answer = dialogs::PromptAnswer::Yes;
     const Trace after = Now();
     GetParam().Act(*form);
     EXPECT_FALSE(Now() == after) << "the command does nothing even outside a run";
