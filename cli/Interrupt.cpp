@@ -16,10 +16,12 @@ void InstallInterruptHandler() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP); // the terminal closed: like SIGTERM
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // Ignored here and so in every child; while blocked, Linux still queues them for sigwait.
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
     // The watcher starts with every signal blocked, so that none meant for another watcher
     // (the terminal's resize) is taken and lost here.
     sigset_t all, old;

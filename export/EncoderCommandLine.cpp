@@ -169,7 +169,8 @@ bool TemplateKeepsValuesWhole(std::string_view tmpl) {
 }
 
 std::string BuildEncoderCommandLine(const TExportState& state, int quality, int sampleRate,
-                                    std::string_view title, std::string_view artist) {
+                                    std::string_view title, std::string_view artist,
+                                    std::optional<std::string_view> writePath) {
     const std::string artistText = std::string(LimitTagValue(artist)) + std::string(kReducedSuffix);
     // The artist placeholder is replaced last, so a title holding "<ARTIST>" shows the artist.
     // That is done inside the title's text, before quoting, so the quotes stay balanced; the
@@ -181,8 +182,9 @@ std::string BuildEncoderCommandLine(const TExportState& state, int quality, int 
         titleText.replace(at, artistPlaceholder.size(), artistText);
     titleText.resize(LimitTagValue(titleText).size());
     return QuoteProgram(state.EncodeDir + state.EncodeProgram) + " " +
-           FillTemplate(EncoderTemplate(state, quality), {state.Edit2, sampleRate, titleText,
-                                                          artistText, OutputSerial(state.Edit2)});
+           FillTemplate(EncoderTemplate(state, quality),
+                        {writePath.value_or(state.Edit2), sampleRate, titleText, artistText,
+                         OutputSerial(state.Edit2)});
 }
 
 } // namespace corvanel

@@ -9,6 +9,7 @@
 #include "export/OutputChoice.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,10 @@ bool TemplateKeepsValuesWhole(std::string_view tmpl);
 // "<SERIAL>" -> OutputSerial(Edit2) in decimal. Title and artist are each cut to
 // kMaxTagValueBytes first. Only the template is searched:
 // placeholders inside the inserted values stay as they are.
+// writePath, when given, takes Edit2's place in "<OUTPUT>" (the file the encoder writes
+// before it is moved to Edit2); the serial stays Edit2's.
 std::string BuildEncoderCommandLine(const TExportState& state, int quality, int sampleRate,
-                                    std::string_view title, std::string_view artist);
+                                    std::string_view title, std::string_view artist,
+                                    std::optional<std::string_view> writePath = std::nullopt);
 
 } // namespace corvanel

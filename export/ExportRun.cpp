@@ -2,6 +2,7 @@
 
 #include "export/EncoderCatalogue.h"
 #include "export/EncoderCommandLine.h"
+#include "export/OutputPlacement.h"
 #include "export/SameFile.h"
 #include "audio/include/DecodeOutcome.h"
 #include "audio/include/bass.h"
@@ -125,6 +126,8 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
 
     bool finished = false; // got through the encoder's stop
     std::string failure;
+    // Removes an unfinished output on every way out.
+    TOutputPlacement placement(FState.Edit2);
     try {
         // 4.
         FChain.ProcessingButtonClick(ChainMode::Export, controls);
@@ -136,14 +139,17 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         // written to it.
         const bool wave = IsWaveEncoder(FState.EncodeProgram);
         const std::string text =
-            wave ? FState.Edit2
+            wave ? placement.WritePath()
                  : BuildEncoderCommandLine(FState, FState.QualitySelecter, static_cast<int>(rate),
                                            FChain.ChTag().Value("TITLE"),
-                                           FChain.ChTag().Value("ARTIST"));
-        const std::u16string text16 = Utf8ToUtf16(text);
+                                           FChain.ChTag().Value("ARTIST"), placement.WritePath());
+        const std::u16string text16 = PathToUtf16(text);
+        // A program writing "-" writes the standard output this process was given.
+        const DWORD flags = wave                  ? kWaveEncodeFlags
+                            : FState.Edit2 == "-" ? kProgramEncodeFlags | BASS_ENCODE_STDOUT
+                                                  : kProgramEncodeFlags;
         const HENCODE encoder =
-            BASS_Encode_Start(FChain.dwOutStream(), text16.c_str(),
-                              wave ? kWaveEncodeFlags : kProgramEncodeFlags, nullptr, nullptr);
+            BASS_Encode_Start(FChain.dwOutStream(), text16.c_str(), flags, nullptr, nullptr);
         FChain.SetEncoder(encoder);
         if (encoder == 0) {
             audio::encode::setLastProgramMessages({});
@@ -178,8 +184,13 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         // One block from the tempo stream through the processor; false at the end of its data.
         auto pullBlock = [&]() {
             const DWORD n = BASS_ChannelGetData(tempo, buffer.data(), blockBytes);
-            if (n == static_cast<DWORD>(-1))
+            if (n == static_cast<DWORD>(-1)) {
+                // Only the end-of-data code is the end; any other is a stream that failed.
+                if (const int code = BASS_ErrorGetCode(); code != BASS_ERROR_ENDED)
+                    throw ExportFailure(
+                        FailureText("音声を読み出せません（error " + std::to_string(code) + "）"));
                 return false;
+            }
             if (n > 0 && n <= blockBytes) {
                 result.BytesPulled += n;
                 const bool passThrough = !processor.Params().VREnable.load();
@@ -225,6 +236,21 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
             audio::encode::setLastFailureDetail(writeDetail);
             audio::encode::setLastProgramMessages({});
             throw ExportFailure(FailureText(DeliveryReason(writeError)));
+        }
+        audio::encode::setLastFailureDetail({});
+        audio::encode::setLastProgramMessages({});
+        // An encoder may end well without writing (or its template may name no output).
+        if (!placement.Written())
+            throw ExportFailure(FailureText("エンコーダーが出力ファイルを書きませんでした"));
+        std::string placeReason;
+        switch (placement.Place(FOptions.ReplaceExisting, placeReason)) {
+        case TPlaceOutcome::Placed:
+            break;
+        case TPlaceOutcome::Exists:
+            throw ExportFailure(
+                FailureText(std::string(kOutputExistsReason) + "（" + FState.Edit2 + " exists）"));
+        case TPlaceOutcome::Failed:
+            throw ExportFailure(FailureText("出力ファイルを置けません（" + placeReason + "）"));
         }
         // The output is complete as far as the source could be decoded, but that is not the
         // whole source.

@@ -243,9 +243,13 @@ class StandInTest : public ProgramTest {
         fs::create_directories(P("bin/addon.win"));
         fs::copy_file(CORVANEL_CLI_PROGRAM, P("bin/corvanel-cli"));
         std::ofstream(P("bin/addon.win/encoder.inf"))
-            << "[ENCODERS]\nquiet.sh=OK\nfails.sh=Fails\nslow.sh=Slow\n"
-               "[EXTENSION]\nquiet.sh=.ok\nfails.sh=.bad\nslow.sh=.slow\n"
-               "[PARAMETER-MD]\nquiet.sh=<OUTPUT>\nfails.sh=<OUTPUT>\nslow.sh=<OUTPUT>\n";
+            << "[ENCODERS]\nquiet.sh=OK\nfails.sh=Fails\nslow.sh=Slow\nsilent.sh=Silent\n"
+               "elsewhere.sh=Elsewhere\nchatty.sh=Chatty\ntraps.sh=Traps\n"
+               "[EXTENSION]\nquiet.sh=.ok\nfails.sh=.bad\nslow.sh=.slow\nsilent.sh=.nil\n"
+               "elsewhere.sh=.far\nchatty.sh=.talk\ntraps.sh=.trap\n"
+               "[PARAMETER-MD]\nquiet.sh=<OUTPUT>\nfails.sh=<OUTPUT>\nslow.sh=<OUTPUT>\n"
+               "silent.sh=<OUTPUT>\nelsewhere.sh=--quiet\nchatty.sh=<OUTPUT>\n"
+               "traps.sh=<OUTPUT>\n";
         Script("quiet.sh", "cat > \"$1\"\necho 'WARNING: libsndfile may ignore -r' >&2\n"
                            "echo 'second remark' >&2\n");
         Script("fails.sh", "cat > \"$1\"\necho 'first complaint' >&2\n"
@@ -254,6 +258,21 @@ class StandInTest : public ProgramTest {
         // Says when it runs (the program is then ready for signals) and is slow enough that
         // a signal comes while the export waits for it to read.
         Script("slow.sh", "touch started\nsleep 1\ncat > \"$1\"\n");
+        // Ends well without writing its file; its template names no output at all; talks on
+        // its standard output while it writes its file.
+        Script("silent.sh", "cat > /dev/null\n");
+        Script("elsewhere.sh", "cat > written-elsewhere\n");
+        Script("chatty.sh", "echo 'encoding at 10x'\ncat > \"$1\"\necho 'done'\n");
+        // Like slow.sh, but it sets its own Ctrl+C handler (a shell cannot, for a signal it
+        // was started ignoring) and fails on it, as some encoders do.
+        std::ofstream(P("bin/addon.win/traps.py"))
+            << "import shutil, signal, sys, time\n"
+               "signal.signal(signal.SIGINT, lambda *_: sys.exit(255))\n"
+               "open('started', 'w').close()\n"
+               "time.sleep(1)\n"
+               "with open(sys.argv[1], 'wb') as out:\n"
+               "    shutil.copyfileobj(sys.stdin.buffer, out)\n";
+        Script("traps.sh", "exec python3 \"$(dirname \"$0\")/traps.py\" \"$@\"\n");
     }
 
     void Script(const std::string& name, const std::string& body) {
@@ -301,6 +320,76 @@ TEST_F(StandInTest, AnEncodersStandardErrorIsShownOnlyWhenItsFileFails) {
     EXPECT_NE(run.Output.find(lines), std::string::npos) << run.Output;
 }
 
+struct UnwrittenCase {
+    const char* Name;
+    const char* Format;
+    const char* Output;
+};
+
+void PrintTo(const UnwrittenCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class UnwrittenTest : public StandInTest, public ::testing::WithParamInterface<UnwrittenCase> {};
+
+// An encoder that ended well is believed only when its file is there with data in it.
+TEST_P(UnwrittenTest, AnEncoderThatWroteNoFileFails) {
+    WriteWav(P("a.wav"), 2, 44100, 0.5);
+    const TRun run = Finish(Start(std::string("-f ") + GetParam().Format + " a.wav"));
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find("FAILED   a.wav: 書き出しに失敗しました。 "
+                              "エンコーダーが出力ファイルを書きませんでした"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_FALSE(fs::exists(P(GetParam().Output)));
+    for (const auto& entry : fs::directory_iterator(FDir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".a_vr.", 0), std::string::npos)
+            << "left behind: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, UnwrittenTest,
+                         ::testing::Values(UnwrittenCase{"ExitsWithoutWriting", "nil", "a_vr.nil"},
+                                           UnwrittenCase{"TemplateWithoutOutput", "far",
+                                                         "a_vr.far"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// What an encoder prints on its standard output is not the program's standard output, which
+// stays for audio written with -o -.
+TEST_F(StandInTest, AnEncodersStandardOutputStaysOffTheProgramsOwn) {
+    WriteWav(P("a.wav"), 2, 44100, 0.5);
+    const std::string command = "cd '" + FDir.string() +
+                                "' && bin/corvanel-cli -f talk a.wav </dev/null >stdout.txt "
+                                "2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << test::ReadFile(P("stderr.txt"));
+    EXPECT_EQ(test::ReadFile(P("stdout.txt")), "");
+    EXPECT_EQ(fs::file_size(P("a_vr.talk")), 22050u * 4);
+}
+
+// A Ctrl+C at the terminal goes to its whole process group; the encoder is not in it, so it
+// finishes its file from what it was given, and the file is reported aborted, not failed.
+TEST_F(StandInTest, TheTerminalsCtrlCDoesNotReachTheEncoder) {
+    WriteWav(P("long.wav"), 2, 44100, 60.0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0); // the group a terminal would signal
+        const std::string command = "cd '" + FDir.string() +
+                                    "' && exec bin/corvanel-cli -j 1 -f trap long.wav "
+                                    "</dev/null >/dev/null 2>stderr.txt";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    for (int i = 0; i < 1000 && !fs::exists(P("started")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(-pid, SIGINT);
+    const TRun run = Finish(pid);
+    EXPECT_EQ(run.Status, 130) << run.Output;
+    EXPECT_NE(run.Output.find("aborted  long.wav"), std::string::npos) << run.Output;
+    EXPECT_GT(fs::file_size(P("long_vr.trap")), 0u);
+}
+
 struct SignalCase {
     const char* Name;
     int Signal;
@@ -326,7 +415,8 @@ TEST_P(SignalTest, EndsWithTheShellsStatusForTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
-                                           SignalCase{"Terminate", SIGTERM, 143}),
+                                           SignalCase{"Terminate", SIGTERM, 143},
+                                           SignalCase{"HangUp", SIGHUP, 129}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace

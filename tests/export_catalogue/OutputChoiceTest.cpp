@@ -225,16 +225,17 @@ TEST_F(ChooseOutputTest, QualityChangeNeedsNoNewChoice) {
     EXPECT_EQ(state.Encoders[state.QualitySelecter].front().Value, "-b 320 <OUTPUT>");
 }
 
-TEST_F(ChooseOutputTest, MissingCatalogueOffersNothingAndKnowsNoEncoder) {
+// Without a catalogue the built-in WAV writer is still offered and chosen.
+TEST_F(ChooseOutputTest, MissingCatalogueStillOffersTheWaveWriter) {
     fs::remove(exeDir / "addon.win" / "encoder.inf");
     ::setenv("XDG_CONFIG_HOME", (exeDir / "no-user-catalogue").c_str(), 1);
     TExportState state;
     TObjectEx holder;
     ChooseOutput(state, &holder, exeDir, "", Dialog("/out/a.wav"));
-    EXPECT_EQ(asked.at(0).Filter, "");
+    EXPECT_EQ(asked.at(0).Filter, "WAV ファイル (無圧縮) (*.wav)|*.wav|");
     EXPECT_EQ(asked.at(0).FileName, "_vr.wav");
     EXPECT_EQ(state.Edit2, "/out/a.wav");
-    EXPECT_EQ(state.EncodeProgram, "");
+    EXPECT_EQ(state.EncodeProgram, "<WAVE>");
     EXPECT_TRUE(OutputChosen(holder)) << "the choice itself was accepted";
 }
 
