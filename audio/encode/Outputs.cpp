@@ -3,6 +3,8 @@
 #include "audio/encode/ChildProcess.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -15,6 +17,17 @@ namespace {
 
 constexpr std::size_t kProgramLines = 10;
 constexpr std::size_t kProgramLineBytes = 300;
+
+// Why the program failed, as a sentence: a program killed by SIGPIPE lost the reader of its
+// own output (a pipe closed downstream), which is the cause worth naming.
+std::string programFailure(const ExitStatus& status) {
+    if (status.exited)
+        return "the encoder ended with exit status " + std::to_string(status.code);
+    if (status.signalNumber == SIGPIPE)
+        return "the reader of the encoder's output went away (broken pipe)";
+    return "the encoder was killed by signal " + std::to_string(status.signalNumber) + " (" +
+           strsignal(status.signalNumber) + ")";
+}
 
 // The last lines of a program's standard error as plain text: carriage returns (progress
 // meters) end lines too, control characters go, blank lines are dropped.
@@ -67,8 +80,7 @@ class ProgramOutput final : public EncoderOutput {
         const ExitStatus status = child_.wait();
         EncodeResult result;
         if (!status.success())
-            result = EncodeResult::failure(EncodeFault::ProgramFailed,
-                                           "the encoder ended with " + status.describe());
+            result = EncodeResult::failure(EncodeFault::ProgramFailed, programFailure(status));
         result.programMessages = lastLines(child_.capturedStderr());
         return result;
     }
