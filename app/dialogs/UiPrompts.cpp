@@ -96,6 +96,8 @@ QString MessageBoxPrompts::SaveFile(const SaveFileRequest& request) {
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
     dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(true);
     return ChosenFile(dialog, FListLook);
