@@ -1,7 +1,6 @@
 // Export speed, as multiples of real time, of a three-minute MP3 written to WAV: the export
-// run with the reduction on (N = 16384), the run with the reduction off with and without the
-// window's 20 ms pause per block, and ffmpeg on the same file: plain centre cancellation and
-// its spectral centre extractor.
+// run with the reduction on (N = 16384) and off, and ffmpeg on the same file: plain centre
+// cancellation and its spectral centre extractor.
 // The source is made once with ffmpeg in a temporary folder.
 #include "export/ExportRun.h"
 #include "engine/OutputTap.h"
