@@ -331,6 +331,12 @@ own messages are shown only when its file fails.
 Exit status: 0 every file written; 1 any file failed, was aborted or not started;
 2 usage error (nothing written); 130 after Ctrl+C (SIGINT), 143 after SIGTERM,
 129 after SIGHUP, once the running outputs are closed.
+
+Examples:
+  corvanel-cli -f mp3 -d karaoke *.wav
+      every WAV file here to MP3 in the folder karaoke, the centre vocal reduced
+  corvanel-cli --key -2 --tempo 10 -o practice.flac song.mp3
+      one song two semitones lower and 10 % faster, to FLAC
 )";
 }
 

@@ -129,7 +129,6 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
 
     TJobView view(progress, abort);
     TExportOptions options;
-    options.PassThroughPause = std::chrono::milliseconds(0); // pacing for a window only
     options.ReplaceExisting = job.Force;
     TExportRun run(chain, state, view, options);
     view.SetRun(run);
@@ -157,15 +156,20 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
         break;
     default: {
         result.Outcome = TJobOutcome::Failed;
-        std::string message =
-            exported.Message.empty() ? "the export did not run" : exported.Message;
-        // The encoder's lines follow the failure's line instead of joining it.
-        if (!exported.EncoderMessages.empty() && message.size() > exported.EncoderMessages.size())
-            message.resize(message.size() - exported.EncoderMessages.size() - 1);
-        if (const std::string reason = UnreadableReason(input); !reason.empty())
-            message += "（" + reason + "）";
-        result.Message = OneLine(message);
-        result.Details = exported.EncoderMessages;
+        // The first line says the real cause; the run's own wording (Japanese) and the
+        // encoder's lines follow it, each on a line of its own.
+        if (const std::string reason = UnreadableReason(input); !reason.empty()) {
+            result.Message = reason;
+        } else if (!exported.Cause.empty()) {
+            result.Message = OneLine(exported.Cause);
+            result.Details = OneLine(exported.Reason);
+            if (!exported.EncoderMessages.empty())
+                result.Details += "\n" + exported.EncoderMessages;
+        } else {
+            std::string message = exported.Reason.empty() ? exported.Message : exported.Reason;
+            result.Message = OneLine(message.empty() ? "the export did not run" : message);
+            result.Details = exported.EncoderMessages;
+        }
         break;
     }
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Ctrl+C for a batch. The first SIGINT, SIGTERM or SIGHUP only sets a flag, which every running
 // export reads between blocks, so that it closes its output and reports an abort; a second
-// one ends the process at once. Either way the process ends with 128 + the signal's number
-// (130 for Ctrl+C, 143 for SIGTERM), so that a shell loop around the command stops too.
+// one ends the process at once. Either way the process ends by the signal itself (the shell
+// reports 130 for Ctrl+C, 143 for SIGTERM), so that a shell loop around the command stops too.
 //
 // The signals are taken by a watcher thread and ignored by the process itself. The encoder
 // programs started for the exports run in process groups of their own, so the terminal's
@@ -18,5 +18,8 @@ void InstallInterruptHandler();
 std::atomic<bool>& InterruptFlag();
 // The first signal received; 0 while none was.
 int InterruptSignal();
+// Ends the process by `received` with its default action; from any thread, once every output
+// is closed.
+[[noreturn]] void EndBySignal(int received);
 
 } // namespace corvanel::cli

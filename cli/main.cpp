@@ -40,8 +40,12 @@ int main(int argc, char** argv) {
     env.Abort = &corvanel::cli::InterruptFlag();
 
     const int status = corvanel::cli::RunCli(args, std::cout, std::cerr, env);
-    // The shell's convention after a signal, so that a loop over files stops as well.
-    if (const int received = corvanel::cli::InterruptSignal(); received != 0)
-        return 128 + received;
+    if (const int received = corvanel::cli::InterruptSignal(); received != 0) {
+        // Nothing runs at exit on the way out: what is still buffered goes out now.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        corvanel::cli::EndBySignal(received);
+    }
     return status;
 }

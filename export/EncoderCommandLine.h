@@ -47,9 +47,13 @@ unsigned OutputSerial(std::string_view outputPath);
 // outside a quoted part, not after a backslash and not just before a double quote.
 bool TemplateKeepsValuesWhole(std::string_view tmpl);
 
+// The artist with kReducedSuffix; "[Reduced]" alone, without the leading space, for a source
+// without an artist.
+std::string ReducedArtist(std::string_view artist);
+
 // QuoteProgram(EncodeDir EncodeProgram), a space, then the template with every placeholder,
 // matched with its exact case, replaced: "<OUTPUT>" -> quoted Edit2, "<SFREQ>" -> sampleRate
-// in decimal, "<TITLE>" -> quoted title, "<ARTIST>" -> quoted (artist + " [Reduced]"),
+// in decimal, "<TITLE>" -> quoted title, "<ARTIST>" -> quoted ReducedArtist(artist),
 // "<SERIAL>" -> OutputSerial(Edit2) in decimal. Title and artist are each cut to
 // kMaxTagValueBytes first. Only the template is searched:
 // placeholders inside the inserted values stay as they are.

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <exception>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace corvanel {
@@ -66,11 +65,14 @@ class EncoderGuard {
 
 class ExportFailure : public std::exception {
   public:
-    explicit ExportFailure(std::string text) : FText(std::move(text)) {}
+    explicit ExportFailure(std::string_view reason)
+        : FText(FailureText(reason)), FReason(std::string(kExportFailedMessage).append(reason)) {}
     const char* what() const noexcept override { return FText.c_str(); }
+    const std::string& Reason() const { return FReason; }
 
   private:
     std::string FText;
+    std::string FReason;
 };
 
 } // namespace
@@ -85,7 +87,7 @@ TExportRun::TExportRun(StreamChain& chain, TExportState& state, TExportView& vie
 
 TExportResult TExportRun::Button5Click(const ChainControls& controls) {
     if (FRunning)
-        return {TExportOutcome::Busy, {}, {}, 0, 0};
+        return TExportResult{};
     FRunning = true;
     struct Reset {
         bool& flag;
@@ -153,8 +155,8 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         FChain.SetEncoder(encoder);
         if (encoder == 0) {
             audio::encode::setLastProgramMessages({});
-            throw ExportFailure(FailureText(wave ? "出力ファイルを作成できません"
-                                                 : "エンコーダーを起動できません"));
+            throw ExportFailure(wave ? "出力ファイルを作成できません"
+                                     : "エンコーダーを起動できません");
         }
         EncoderGuard guard(encoder);
         BASS_Encode_SetQueueLimit(encoder, FOptions.EncoderQueueLimit);
@@ -193,10 +195,7 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
             }
             if (n > 0 && n <= blockBytes) {
                 result.BytesPulled += n;
-                const bool passThrough = !processor.Params().VREnable.load();
                 reducer.Feed(std::span<const std::uint8_t>(buffer.data(), n));
-                if (passThrough && FOptions.PassThroughPause.count() > 0)
-                    std::this_thread::sleep_for(FOptions.PassThroughPause);
             }
             return true;
         };
@@ -231,11 +230,11 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         const bool stopped = guard.Stop();
         finished = true;
         if (!stopped)
-            throw ExportFailure(FailureText(DeliveryReason(BASS_ErrorGetCode())));
+            throw ExportFailure(DeliveryReason(BASS_ErrorGetCode()));
         if (writeError != 0) {
             audio::encode::setLastFailureDetail(writeDetail);
             audio::encode::setLastProgramMessages({});
-            throw ExportFailure(FailureText(DeliveryReason(writeError)));
+            throw ExportFailure(DeliveryReason(writeError));
         }
         audio::encode::setLastFailureDetail({});
         audio::encode::setLastProgramMessages({});
@@ -256,18 +255,22 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         // whole source.
         if (ended && audio::decodeStoppedEarly(source)) {
             audio::encode::setLastFailureDetail({});
-            throw ExportFailure(FailureText(
-                "入力ファイルが途中から読めないため、途中までしか書き出せませんでした"));
+            throw ExportFailure(
+                "入力ファイルが途中から読めないため、途中までしか書き出せませんでした");
         }
     } catch (const ExportFailure& e) {
         failure = e.what();
         result.EncoderMessages = audio::encode::lastProgramMessages();
+        result.Cause = audio::encode::lastFailureDetail();
+        result.Reason = e.Reason();
     } catch (const CorvanelError& e) {
         failure = e.what();
+        result.Reason = failure;
     } catch (const std::exception& e) {
         audio::encode::setLastFailureDetail({});
         audio::encode::setLastProgramMessages({});
         failure = FailureText(e.what());
+        result.Reason = std::string(kExportFailedMessage) + e.what();
     }
 
     // 11. Clean-up on every path from the rebuild on.

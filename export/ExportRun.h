@@ -73,9 +73,6 @@ class TExportView {
 };
 
 struct TExportOptions {
-    // Pause after each block passed through unreduced: the window's pacing of an export with
-    // the reduction off. It changes no data; a batch tool may set 0.
-    std::chrono::milliseconds PassThroughPause{20};
     // The run's encoder's own queue limit: writing waits while more is queued, so memory does
     // not grow with the source's length when the encoder is slower than decoding. 0: no limit.
     std::uint32_t EncoderQueueLimit = 4u << 20;
@@ -98,6 +95,11 @@ struct TExportResult {
     // A failed encoder's last lines on its standard error; Message ends with them after a
     // line break.
     std::string EncoderMessages;
+    // A failure's parts for a report of one language per line: its cause in the system's words
+    // (English; empty when not known) and the run's own reason (Japanese), neither holding the
+    // encoder's lines.
+    std::string Cause;
+    std::string Reason;
     std::int64_t BytesPulled = 0;  // bytes the tempo stream delivered
     std::int64_t BytesWritten = 0; // bytes handed to the encoder
 };

@@ -118,6 +118,7 @@ void TForm1::ChooseOutput(TObjectEx* sender) {
         SaveFileRequest shown;
         shown.filter = Text(request.Filter);
         shown.fileName = Text(request.FileName);
+        shown.folder = Text(request.Folder);
         shown.defaultExtension = Text(request.DefaultExt);
         // The dialog asks before an existing file is overwritten.
         const QString chosen = Prompts().SaveFile(shown);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -19,6 +21,17 @@ constexpr std::size_t kProgramLines = 10;
 // rewritten for fast start at the end); then it is ended.
 constexpr std::chrono::milliseconds kEndWait{std::chrono::minutes(2)};
 constexpr std::size_t kProgramLineBytes = 300;
+
+// Why the program failed, as a sentence: a program killed by SIGPIPE lost the reader of its
+// own output (a pipe closed downstream), which is the cause worth naming.
+std::string programFailure(const ExitStatus& status) {
+    if (status.exited)
+        return "the encoder ended with exit status " + std::to_string(status.code);
+    if (status.signalNumber == SIGPIPE)
+        return "the reader of the encoder's output went away (broken pipe)";
+    return "the encoder was killed by signal " + std::to_string(status.signalNumber) + " (" +
+           strsignal(status.signalNumber) + ")";
+}
 
 // The last lines of a program's standard error as plain text: carriage returns (progress
 // meters) end lines too, control characters go, blank lines are dropped.
@@ -71,8 +84,7 @@ class ProgramOutput final : public EncoderOutput {
         const ExitStatus status = child_.wait(kEndWait);
         EncodeResult result;
         if (!status.success())
-            result = EncodeResult::failure(EncodeFault::ProgramFailed,
-                                           "the encoder ended with " + status.describe());
+            result = EncodeResult::failure(EncodeFault::ProgramFailed, programFailure(status));
         result.programMessages = lastLines(child_.capturedStderr());
         return result;
     }

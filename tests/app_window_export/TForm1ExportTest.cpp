@@ -138,6 +138,7 @@ TEST_F(ExportWindowTest, SaveDialogRequestAndStoredChoice) {
         ASSERT_FALSE(prompts->requests.empty());
         const SaveFileRequest& asked = prompts->requests.back();
         EXPECT_EQ(asked.fileName, QStringLiteral("song_vr.wav"));
+        EXPECT_EQ(asked.folder, Q(dir.Path())) << "beside the source";
         EXPECT_EQ(asked.defaultExtension, QStringLiteral(".wav"));
         EXPECT_TRUE(asked.filter.startsWith(QStringLiteral("WAV ファイル (無圧縮) (*.wav)|*.wav|")))
             << asked.filter.toStdString();
@@ -152,6 +153,7 @@ TEST_F(ExportWindowTest, SaveDialogRequestAndStoredChoice) {
     prompts->savePath.clear();
     form->Button2Click(form->Button2);
     EXPECT_EQ(prompts->requests.back().fileName, QStringLiteral("_vr.wav"));
+    EXPECT_TRUE(prompts->requests.back().folder.isEmpty());
     EXPECT_EQ(form->Edit2->text(), Q(dir / "out.abc"));
     EXPECT_EQ(form->ExportState().Edit2, (dir / "out.abc").string());
     EXPECT_TRUE(prompts->Boxes().empty());

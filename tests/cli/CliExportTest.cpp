@@ -188,11 +188,11 @@ TEST_F(CliExportTest, EachBadInputFailsAloneAndTheBatchGoesOn) {
     } failures[] = {
         {"mono.wav", "モノラルや5.1ch音源には対応していません.(Ch=1)"},
         {"six.wav", "モノラルや5.1ch音源には対応していません.(Ch=6)"},
-        // The window's message for every opening failure, and the system's reason where
-        // there is one.
+        // The window's message for a file no decoder takes; the system's reason alone for
+        // one that cannot be read at all.
         {"notes.mp3", "対応していないファイル形式です"},
-        {"missing.wav", "対応していないファイル形式です（no such file）"},
-        {"folder.wav", "対応していないファイル形式です（is a directory）"},
+        {"missing.wav", "no such file"},
+        {"folder.wav", "is a directory"},
     };
     for (const auto& f : failures) {
         EXPECT_NE(run.Err.find(std::string("FAILED   ") + f.Input + ": " + f.Message + "\n"),
@@ -225,9 +225,7 @@ TEST_F(CliExportTest, AnUnreadableInputSaysPermissionDenied) {
     fs::permissions(P("locked.wav"), fs::perms::none);
     const CliRun run = Cli("locked.wav");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(
-        run.Err.find("FAILED   locked.wav: 対応していないファイル形式です（permission denied）"),
-        std::string::npos)
+    EXPECT_NE(run.Err.find("FAILED   locked.wav: permission denied\n"), std::string::npos)
         << run.Err;
 }
 

@@ -139,7 +139,8 @@ class TScreen {
 };
 
 struct TRun {
-    int Status = -1;
+    int Status = -1;    // -1 when a signal ended it
+    int Signal = 0;     // the signal that ended it
     std::string Output; // what reached the terminal (or the standard error file)
 };
 
@@ -244,12 +245,14 @@ class StandInTest : public ProgramTest {
         fs::copy_file(CORVANEL_CLI_PROGRAM, P("bin/corvanel-cli"));
         std::ofstream(P("bin/addon.win/encoder.inf"))
             << "[ENCODERS]\nquiet.sh=OK\nfails.sh=Fails\nslow.sh=Slow\nsilent.sh=Silent\n"
-               "elsewhere.sh=Elsewhere\nchatty.sh=Chatty\ntraps.sh=Traps\n"
+               "elsewhere.sh=Elsewhere\nchatty.sh=Chatty\ntraps.sh=Traps\npiped.sh=Piped\n"
+               "killed.sh=Killed\n"
                "[EXTENSION]\nquiet.sh=.ok\nfails.sh=.bad\nslow.sh=.slow\nsilent.sh=.nil\n"
-               "elsewhere.sh=.far\nchatty.sh=.talk\ntraps.sh=.trap\n"
+               "elsewhere.sh=.far\nchatty.sh=.talk\ntraps.sh=.trap\npiped.sh=.piped\n"
+               "killed.sh=.killed\n"
                "[PARAMETER-MD]\nquiet.sh=<OUTPUT>\nfails.sh=<OUTPUT>\nslow.sh=<OUTPUT>\n"
                "silent.sh=<OUTPUT>\nelsewhere.sh=--quiet\nchatty.sh=<OUTPUT>\n"
-               "traps.sh=<OUTPUT>\n";
+               "traps.sh=<OUTPUT>\npiped.sh=<OUTPUT>\nkilled.sh=<OUTPUT>\n";
         Script("quiet.sh", "cat > \"$1\"\necho 'WARNING: libsndfile may ignore -r' >&2\n"
                            "echo 'second remark' >&2\n");
         Script("fails.sh", "cat > \"$1\"\necho 'first complaint' >&2\n"
@@ -273,6 +276,10 @@ class StandInTest : public ProgramTest {
                "with open(sys.argv[1], 'wb') as out:\n"
                "    shutil.copyfileobj(sys.stdin.buffer, out)\n";
         Script("traps.sh", "exec python3 \"$(dirname \"$0\")/traps.py\" \"$@\"\n");
+        // Ended by a signal once its input is read: SIGPIPE is what a pipe closed downstream
+        // of an encoder writing to standard output does to it.
+        Script("piped.sh", "cat > \"$1\"\nkill -PIPE $$\n");
+        Script("killed.sh", "cat > \"$1\"\nkill -KILL $$\n");
     }
 
     void Script(const std::string& name, const std::string& body) {
@@ -295,7 +302,12 @@ class StandInTest : public ProgramTest {
     TRun Finish(pid_t pid) const {
         int raw = 0;
         waitpid(pid, &raw, 0);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(P("stderr.txt"))};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, WIFSIGNALED(raw) ? WTERMSIG(raw) : 0,
+                test::ReadFile(P("stderr.txt"))};
+    }
+    void WaitForTheEncoder() const {
+        for (int i = 0; i < 1000 && !fs::exists(P("started")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 };
 
@@ -309,9 +321,9 @@ TEST_F(StandInTest, AnEncodersStandardErrorIsShownOnlyWhenItsFileFails) {
 
     run = Finish(Start("-f bad a.wav"));
     EXPECT_EQ(run.Status, 1) << run.Output;
-    const std::string lines = "FAILED   a.wav: 書き出しに失敗しました。 "
-                              "エンコーダーが途中で終了したか、エラーを返しました"
-                              "（the encoder ended with exit status 3）\n"
+    const std::string lines = "FAILED   a.wav: the encoder ended with exit status 3\n"
+                              "         書き出しに失敗しました。"
+                              "エンコーダーが途中で終了したか、エラーを返しました\n"
                               "         first complaint\n"
                               "         progress 10%\n"
                               "         progress 20%\n"
@@ -385,38 +397,99 @@ TEST_F(StandInTest, TheTerminalsCtrlCDoesNotReachTheEncoder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(-pid, SIGINT);
     const TRun run = Finish(pid);
-    EXPECT_EQ(run.Status, 130) << run.Output;
+    EXPECT_EQ(run.Signal, SIGINT) << run.Output;
     EXPECT_NE(run.Output.find("aborted  long.wav"), std::string::npos) << run.Output;
     EXPECT_GT(fs::file_size(P("long_vr.trap")), 0u);
 }
 
-struct SignalCase {
+struct EndingCase {
     const char* Name;
-    int Signal;
-    int Status;
+    const char* Format;
+    const char* Cause;
 };
 
-class SignalTest : public StandInTest, public ::testing::WithParamInterface<SignalCase> {};
+class EncoderEndingTest : public StandInTest, public ::testing::WithParamInterface<EndingCase> {};
 
-// 128 + the signal, as shells expect, once the running output is closed.
-TEST_P(SignalTest, EndsWithTheShellsStatusForTheSignal) {
+// The cause comes first, alone on its line; the run's own Japanese wording follows.
+TEST_P(EncoderEndingTest, TheFailureLineSaysTheCauseFirst) {
+    WriteWav(P("a.wav"), 2, 44100, 0.5);
+    const TRun run = Finish(Start(std::string("-f ") + GetParam().Format + " a.wav"));
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    const std::string lines = std::string("FAILED   a.wav: ") + GetParam().Cause +
+                              "\n         書き出しに失敗しました。"
+                              "エンコーダーが途中で終了したか、エラーを返しました\n";
+    EXPECT_NE(run.Output.find(lines), std::string::npos) << run.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EncoderEndingTest,
+    ::testing::Values(EndingCase{"ExitStatus", "bad", "the encoder ended with exit status 3"},
+                      EndingCase{"ReaderGone", "piped",
+                                 "the reader of the encoder's output went away (broken pipe)"},
+                      EndingCase{"Killed", "killed",
+                                 "the encoder was killed by signal 9 (Killed)"}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+class SignalTest : public StandInTest, public ::testing::WithParamInterface<int> {};
+
+// The process dies of the signal, as shells expect, once the running output is closed.
+TEST_P(SignalTest, EndsByTheSignalOnceTheOutputIsClosed) {
     WriteWav(P("long.wav"), 2, 44100, 60.0);
     WriteWav(P("next.wav"), 2, 44100, 1.0, 2);
     const pid_t pid = Start("-j 1 -f slow long.wav next.wav");
-    for (int i = 0; i < 1000 && !fs::exists(P("started")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(pid, GetParam().Signal);
+    WaitForTheEncoder();
+    kill(pid, GetParam());
     const TRun run = Finish(pid);
-    EXPECT_EQ(run.Status, GetParam().Status) << run.Output;
+    EXPECT_EQ(run.Signal, GetParam()) << run.Output;
     EXPECT_NE(run.Output.find("aborted  long.wav"), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("skipped  next.wav"), std::string::npos) << run.Output;
     EXPECT_TRUE(fs::exists(P("long_vr.slow")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
-                                           SignalCase{"Terminate", SIGTERM, 143},
-                                           SignalCase{"HangUp", SIGHUP, 129}),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& param) {
+                             return std::string(param.param == SIGINT    ? "Interrupt"
+                                                : param.param == SIGTERM ? "Terminate"
+                                                                         : "HangUp");
+                         });
+
+struct LoopCase {
+    const char* Name;
+    int Presses; // Ctrl+C presses, a tenth of a second apart
+};
+
+class ShellLoopTest : public StandInTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// Ctrl+C on a terminal reaches the whole foreground group: the shell and the program. The
+// shell stops its loop only when the program died of it.
+TEST_P(ShellLoopTest, CtrlCStopsTheLoopAroundTheProgram) {
+    WriteWav(P("long.wav"), 2, 44100, 60.0);
+    WriteWav(P("next.wav"), 2, 44100, 1.0, 2);
+    const std::string loop = "cd '" + FDir.string() +
+                             "' && for f in long next; do bin/corvanel-cli -j 1 -f slow "
+                             "$f.wav 2>>stderr.txt; echo \"$f $?\" >>loop.txt; done";
+    const pid_t shell = fork();
+    if (shell == 0) {
+        setpgid(0, 0);
+        execl("/bin/bash", "bash", "-c", loop.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(shell, shell);
+    WaitForTheEncoder();
+    for (int press = 0; press < GetParam().Presses; ++press) {
+        if (press > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(-shell, SIGINT);
+    }
+    const TRun run = Finish(shell);
+    kill(-shell, SIGKILL); // an encoder a second press left behind, before the folder goes
+    EXPECT_EQ(run.Signal, SIGINT) << run.Output;
+    EXPECT_FALSE(fs::exists(P("loop.txt"))) << test::ReadFile(P("loop.txt"));
+    EXPECT_FALSE(fs::exists(P("next_vr.slow")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ShellLoopTest,
+                         ::testing::Values(LoopCase{"Once", 1}, LoopCase{"Twice", 2}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace

@@ -116,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"EmptyExtension", "song.", "song_vr.wav"}),
     test::ByNameField);
 
+struct FolderCase {
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+class DefaultFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(DefaultFolder, IsTheSourcesFolder) {
+    EXPECT_EQ(DefaultOutputFolder(GetParam().source), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DefaultFolder,
+    testing::Values(FolderCase{"Plain", "/music/song.mp3", "/music"},
+                    FolderCase{"Nested", "/home/k/曲/a.b/song", "/home/k/曲/a.b"},
+                    FolderCase{"AtTheRoot", "/song.wav", "/"},
+                    FolderCase{"Relative", "music/song.wav", "music"},
+                    FolderCase{"BareName", "song.wav", ""}, FolderCase{"NoSource", "", ""},
+                    FolderCase{"Address", "http://example.com/live/stream.mp3", ""}),
+    test::ByNameField);
+
 const char* const kCatalogue = "[ENCODERS]\n"
                                "<WAVE>=WAV\n"
                                "lame=MP3\n"
