@@ -9,13 +9,26 @@ namespace corvanel::audio {
 
 namespace {
 constexpr size_t kInputFrames = 4096;
-}
+constexpr size_t kWarmFrames = 4 * kInputFrames;
+} // namespace
 
 TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
     : Channel(source->freq(), source->chans(), flags, BASS_CTYPE_STREAM_TEMPO, source->origres()),
       source_(std::move(source)), touch_(std::make_unique<soundtouch::SoundTouch>()) {
     touch_->setSampleRate(freq());
     touch_->setChannels(chans());
+    // The engine's buffers grow to their working size here, not on the audio thread: a
+    // stretch of silence goes through at the slowest tempo and lowest key the window offers
+    // and is dropped (clear keeps the storage).
+    std::vector<float> silence(kWarmFrames * chans());
+    touch_->setTempoChange(-50.0);
+    touch_->setPitchSemiTones(-7.0);
+    touch_->putSamples(silence.data(), kWarmFrames);
+    touch_->setTempoChange(0.0);
+    touch_->setPitchSemiTones(0.0);
+    touch_->clear();
+    input_.reserve(kInputFrames * frameBytes());
+    samples_.reserve(kWarmFrames * chans());
 }
 
 TempoStream::~TempoStream() = default;
