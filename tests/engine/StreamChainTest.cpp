@@ -2,6 +2,7 @@
 // driver where what is heard is compared).
 #include "engine/StreamChain.h"
 #include "tests/audio_streams/AudioFixtures.h"
+#include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
@@ -246,6 +247,27 @@ TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
     EXPECT_EQ(chain->dwOutStream(), out);
     EXPECT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
     EXPECT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > paused; }));
+}
+
+// The device callback that starts after the pause plays silence, and every one after it.
+TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
+    Init("disk");
+    ownParams.VREnable = false;
+    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("pause.wav", 44100 * 4, 19)));
+    const HSTREAM out = chain->dwOutStream();
+    ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 44100; }));
+    chain->Button4Click();
+    const uint64_t atPause = audio::audioDiagnostics().callbacks;
+    ASSERT_TRUE(waitFor([&] { return audio::audioDiagnostics().callbacks > atPause + 4; }));
+    const auto heard = Captured();
+
+    constexpr size_t kPeriodSamples = 1024 * 2; // the device's period, both channels
+    const size_t silentFrom = (atPause + 1) * kPeriodSamples;
+    ASSERT_GT(heard.size(), silentFrom + kPeriodSamples);
+    // The signal has no zero sample: the period before the pause sounded.
+    EXPECT_NE(heard[(atPause - 1) * kPeriodSamples], 0);
+    EXPECT_TRUE(std::all_of(heard.begin() + static_cast<long>(silentFrom), heard.end(),
+                            [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
