@@ -213,8 +213,9 @@ TEST_P(ChoiceCases, ANewFileStopsPlayback) {
     const auto expected =
         static_cast<DWORD>(c.confirmed ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING);
     EXPECT_EQ(State(out), expected);
-    if (c.confirmed)
+    if (c.confirmed) {
         EXPECT_EQ(State(fx), expected);
+    }
     // The old chain stays allocated.
     EXPECT_EQ(form->dwStream(), stream);
     EXPECT_EQ(form->dwFxStream(), fx);
