@@ -2,6 +2,7 @@
 
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
+#include "audio/include/PlaybackLead.h"
 #include "dsp/ReduceProc.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr DWORD kOpenFlags = BASS_UNICODE | BASS_STREAM_DECODE; // 0x80200000
 constexpr char kTagSeparator = '\x1e';
+// How far the playback stream renders ahead of the device: what a change waits for.
+constexpr DWORD kPlaybackLeadMilliseconds = 50;
 constexpr const char* kUnsupportedFormat = "対応していないファイル形式です";
 constexpr const char* kNotStereo = "モノラルや5.1ch音源には対応していません.(Ch=%d)";
 
@@ -78,12 +81,6 @@ StreamChain::StreamChain(ReduceProcessor& processor, OutputTap& viewStream)
         FReduceUser = &processor;
     }
     FProcessor.SetPlaybackSink([this](const std::uint8_t* data, std::uint32_t length) {
-        if (FSendingEnd) {
-            length = static_cast<std::uint32_t>(std::min<std::int64_t>(length, FEndBytesLeft));
-            FEndBytesLeft -= length;
-            if (length == 0)
-                return;
-        }
         BASS_StreamPutData(dwOutStream(), data, length);
     });
     FProcessor.SetEncoderSink([this](const std::uint8_t* data, std::uint32_t length) {
@@ -99,20 +96,19 @@ StreamChain::~StreamChain() {
 }
 
 void StreamChain::ReleaseChain() {
-    StopAndFree(dwStream());
-    StopAndFree(dwFxStream());
+    // The playback stream first: once it is freed the renderer is called no more.
     StopAndFree(dwOutStream());
+    StopAndFree(dwFxStream());
+    StopAndFree(dwStream());
+    FLive.reset();
 }
 
 void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& controls) {
     const bool playback = mode == ChainMode::Playback;
 
-    // The layer pauses under the stream's render lock, so no call of the processor runs while
-    // the tempo stream reports paused: its queues may be emptied here directly.
-    if (playback && BASS_ChannelIsActive(dwFxStream()) == BASS_ACTIVE_PAUSED) {
-        FProcessor.HistoryQueue().Clear();
-        FProcessor.TailQueue().Clear();
-        BASS_ChannelPlay(dwFxStream(), FALSE);
+    // A paused playback resumes where it was heard.
+    if (playback && FLive && BASS_ChannelIsActive(dwOutStream()) == BASS_ACTIVE_PAUSED) {
+        BASS_ChannelPlay(dwOutStream(), FALSE);
         return;
     }
 
@@ -151,21 +147,19 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
     ReadTags();
 
     if (playback) {
-        FFxStream.store(Made(BASS_FX_TempoCreate(stream, 0), "tempo"), std::memory_order_relaxed);
-        FOutStream.store(
-            Made(BASS_StreamCreate(FChInfo.freq, 2, 0, STREAMPROC_PUSH, nullptr), "output"),
-            std::memory_order_relaxed);
-        FReduceDsp =
-            Made(BASS_ChannelSetDSP(dwFxStream(), FReduceRoutine, FReduceUser, 0), "reduction");
-        Made(BASS_ChannelSetSync(dwFxStream(), BASS_SYNC_END | BASS_SYNC_MIXTIME, 0,
-                                 &SendHeldBackEnd, this),
-             "end");
-        Made(BASS_ChannelSetDSP(dwOutStream(), &ViewProc, &FViewStream, 0), "scope");
-        VolumeBarChange(controls.Volume);
-        // Starting renders the whole playback buffer at once: key and tempo must already hold.
+        // The tempo stream is pulled by the live renderer, which hands the playback stream
+        // what is heard next: see LiveRender.h.
+        FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
+                        std::memory_order_relaxed);
         SpinKeyChangeChange(controls.KeyChange);
         TrackTempoChange(controls.Tempo);
-        BASS_ChannelPlay(dwFxStream(), TRUE);
+        FLive = std::make_unique<LiveRender>(dwFxStream(), FProcessor.Params(), FChInfo.freq);
+        FOutStream.store(
+            Made(BASS_StreamCreate(FChInfo.freq, 2, 0, &LiveRender::Proc, FLive.get()), "output"),
+            std::memory_order_relaxed);
+        audio::setPlaybackLead(dwOutStream(), kPlaybackLeadMilliseconds);
+        Made(BASS_ChannelSetDSP(dwOutStream(), &ViewProc, &FViewStream, 0), "scope");
+        VolumeBarChange(controls.Volume);
         BASS_ChannelPlay(dwOutStream(), TRUE);
     } else {
         FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
@@ -181,27 +175,9 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
     BASS_SetConfig(BASS_CONFIG_ENCODE_QUEUE, 0);
 }
 
-void StreamChain::SendHeldBackEnd(HSYNC, DWORD, DWORD, void* user) {
-    auto& chain = *static_cast<StreamChain*>(user);
-    ReduceProcessor& processor = chain.FProcessor;
-    const ReduceParams& params = processor.Params();
-    const std::int32_t n = params.VRFFTPoint.load(std::memory_order_acquire);
-    if (chain.FReduceDsp == 0 || !params.VREnable.load(std::memory_order_relaxed) ||
-        !ReduceProcessor::IsValidFrameSize(n))
-        return;
-    // Output runs a quarter frame (n bytes) behind the input, and up to a frame of input waits
-    // in the queue: two frames of zeros push all of it out.
-    chain.FEndBytesLeft = processor.SoundQueue().TrueLength() + n;
-    chain.FSendingEnd = true;
-    // The processor returns each piece as zeros, so the buffer stays zero.
-    for (std::int64_t left = 8 * static_cast<std::int64_t>(n); left > 0;) {
-        const auto piece =
-            static_cast<DWORD>(std::min<std::int64_t>(left, std::ssize(chain.FEndZeros)));
-        chain.FReduceRoutine(chain.FReduceDsp, chain.dwFxStream(), chain.FEndZeros.data(), piece,
-                             chain.FReduceUser);
-        left -= piece;
-    }
-    chain.FSendingEnd = false;
+void StreamChain::StopPlayback() {
+    BASS_ChannelStop(dwOutStream());
+    BASS_ChannelStop(dwFxStream());
 }
 
 void StreamChain::ReadTags() {
@@ -220,14 +196,17 @@ void StreamChain::ReadTags() {
 }
 
 void StreamChain::Button4Click() {
-    BASS_ChannelPause(dwFxStream());
+    BASS_ChannelPause(dwOutStream());
 }
 
 void StreamChain::TrackPositionChange(float seconds, int positionTag) {
     if (positionTag != 0)
         return;
     const QWORD bytes = BASS_ChannelSeconds2Bytes(dwStream(), static_cast<double>(seconds));
-    BASS_ChannelSetPosition(dwStream(), bytes, BASS_POS_BYTE);
+    if (FLive)
+        FLive->Seek(bytes);
+    else
+        BASS_ChannelSetPosition(dwStream(), bytes, BASS_POS_BYTE);
 }
 
 void StreamChain::VolumeBarChange(float volume) {
@@ -247,15 +226,14 @@ void StreamChain::TrackTempoChange(float tempoBar) {
 }
 
 void StreamChain::Switch1Switch(bool on) {
+    // Key and tempo stay as the window shows them.
     FProcessor.Params().VREnable.store(on, std::memory_order_relaxed);
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, 0.0f);
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, 0.0f);
 }
 
 std::optional<std::string> StreamChain::Button1Click(const std::optional<std::string>& chosenPath) {
     if (!chosenPath)
         return std::nullopt;
-    BASS_ChannelStop(dwFxStream());
+    StopPlayback();
     return chosenPath;
 }
 
@@ -270,7 +248,7 @@ bool StreamChain::Edit1DragOver(const std::vector<std::string>& filePaths) {
 }
 
 std::string StreamChain::Edit1DragDrop() {
-    BASS_ChannelStop(dwFxStream());
+    StopPlayback();
     return FDropPath;
 }
 

@@ -1,6 +1,9 @@
-// StreamChain: the source file, the tempo stream on it and the push stream the listener hears,
+// StreamChain: the source file, the tempo stream on it and the stream the listener hears,
 // built anew for each playback from the beginning and for each export, with the reduction
 // processor and the output tap wired in; and the playback controls that act on that chain.
+// In playback the tempo stream decodes and the heard stream (dwOutStream) is rendered on
+// demand by a LiveRender with a processor of its own, so every control is heard at once; an
+// export runs the given processor on a push stream as before.
 // It is the one owner of the handles dwStream, dwFxStream, dwOutStream, dwEncoder and of
 // ChInfo and ChTag, and holds sDropPath for a drag in progress. The window's handlers pass it
 // the values their controls hold and write back what it returns.
@@ -19,12 +22,14 @@
 
 #include "base/AudioThread.h"
 #include "audio/include/bass.h"
+#include "engine/LiveRender.h"
 #include "engine/OutputTap.h"
 #include "engine/TagList.h"
 #include "dsp/ReduceProcessor.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,19 +59,20 @@ class StreamChain {
     StreamChain(const StreamChain&) = delete;
     StreamChain& operator=(const StreamChain&) = delete;
 
-    // Playback: resumes a paused tempo stream (overlap queues emptied, SoundQueue kept), or
-    // releases the old chain, opens controls.Path, reads its tags, builds the playing chain,
-    // applies volume, key and tempo and starts it from the beginning; when the tempo stream's
-    // data ends, what the reduction holds back is played too. Export: the same build
+    // Playback: resumes a paused playback stream where it was, or releases the old chain,
+    // opens controls.Path, reads its tags, builds the playing chain, applies volume, key and
+    // tempo and starts it from the beginning; playback reaches the song's last sample whatever
+    // the reduction holds back. Export: the same build
     // with decoding streams, nothing attached, nothing started, volume not applied.
     // Throws CorvanelError "対応していないファイル形式です" when no opener takes the file
     // (dwStream 0), or "モノラルや5.1ch音源には対応していません.(Ch=N)" when the source is not
     // stereo (dwStream stays open, no tempo or push stream is made).
     void ProcessingButtonClick(ChainMode mode, const ChainControls& controls);
 
-    // Pause: only the tempo stream; the push stream sounds out what it already holds.
+    // Pause: the playback stream, within one device period.
     void Button4Click();
-    // Seek on the source stream unless positionTag (TrackPosition's tag) is non-zero.
+    // Seek unless positionTag (TrackPosition's tag) is non-zero: playback goes on from there
+    // after the lead; without a playing chain the source stream is sought.
     void TrackPositionChange(float seconds, int positionTag);
     // Gain 10^(-volume/20) on the push stream.
     void VolumeBarChange(float volume);
@@ -74,15 +80,14 @@ class StreamChain {
     void SpinKeyChangeChange(double key);
     // VRTempo from the bar (5 % dead zone); tempo attribute of the tempo stream.
     void TrackTempoChange(float tempoBar);
-    // VREnable = on; tempo and pitch of the tempo stream back to 0, VRTempo and VRKeyChange
-    // unchanged.
+    // VREnable = on; key and tempo as they were.
     void Switch1Switch(bool on);
 
-    // Button1Click once the open dialog has closed: a confirmed path stops the tempo stream
+    // Button1Click once the open dialog has closed: a confirmed path stops playback
     // and is returned for Edit1; a cancelled dialog (nullopt) does nothing.
     std::optional<std::string> Button1Click(const std::optional<std::string>& chosenPath);
     // Drag and drop on Edit1 and Image6. DragOver returns whether the drop is accepted;
-    // DragDrop stops the tempo stream and returns the text for Edit1.
+    // DragDrop stops playback and returns the text for Edit1.
     void Edit1DragEnter();
     bool Edit1DragOver(const std::vector<std::string>& filePaths);
     std::string Edit1DragDrop();
@@ -108,10 +113,8 @@ class StreamChain {
   private:
     void ReleaseChain();
     void ReadTags();
-    // At the end of the tempo stream's data: sends the input the reduction still holds to the
-    // push stream, so playback reaches the song's last sample.
-    CORVANEL_AUDIO_THREAD static void SendHeldBackEnd(HSYNC sync, DWORD channel, DWORD data,
-                                                      void* user);
+    // Stops the playback stream and the tempo stream under it.
+    void StopPlayback();
 
     ReduceProcessor& FProcessor;
     OutputTap& FViewStream;
@@ -120,14 +123,8 @@ class StreamChain {
     // Read by the processor's sinks, possibly on the audio thread.
     std::atomic<HSTREAM> FStream{0}, FFxStream{0}, FOutStream{0};
     std::atomic<HENCODE> FEncoder{0};
-    // Audio thread only: while the held-back end is sent, the bytes the push stream may still
-    // take (the zeros that flush it out are not played).
-    bool FSendingEnd = false;
-    std::int64_t FEndBytesLeft = 0;
-    // The zeros that flush the end out go in pieces of this buffer, so the audio thread
-    // allocates nothing whatever the frame length.
-    std::vector<std::uint8_t> FEndZeros = std::vector<std::uint8_t>(64 * 1024);
-    HDSP FReduceDsp = 0;
+    // The playback renderer of the playing chain (none for an export).
+    std::unique_ptr<LiveRender> FLive;
     BASS_CHANNELINFO FChInfo{};
     TagList FChTag;
     std::string FDropPath;

@@ -41,7 +41,7 @@ struct TransportEnables {
     bool button5 = false;
 };
 
-// isActive is BASS_ChannelIsActive(dwFxStream); it is asked again for each test, in the order
+// isActive is BASS_ChannelIsActive(dwOutStream); it is asked again for each test, in the order
 // playing, paused, stopped, so a state that changes between the questions picks the row of the
 // first question it matches.
 TransportEnables TransportEnablesFor(const std::function<uint32_t()>& isActive, bool edit1Empty);

@@ -33,13 +33,14 @@ void TForm1::Timer2Timer(QObject*) {
     if (!FChain) // shut down
         return;
     const HSTREAM source = dwStream();
-    const HSTREAM tempo = dwFxStream();
+    // The stream the listener hears: it pauses, plays on and ends as the listener hears it.
+    const HSTREAM heard = dwOutStream();
     const double position =
         BASS_ChannelBytes2Seconds(source, BASS_ChannelGetPosition(source, BASS_POS_BYTE));
     const double length =
         BASS_ChannelBytes2Seconds(source, BASS_ChannelGetLength(source, BASS_POS_BYTE));
     const PositionTick tick = ComputePositionTick(
-        position, length, [tempo] { return static_cast<uint32_t>(BASS_ChannelIsActive(tempo)); },
+        position, length, [heard] { return static_cast<uint32_t>(BASS_ChannelIsActive(heard)); },
         Edit1->text().isEmpty(), SeparatorsOf(QLocale::system()).time);
 
     // While the user holds the bar the clock shows the drag's target instead.

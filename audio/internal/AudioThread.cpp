@@ -7,6 +7,9 @@
 #include <chrono>
 #include <ctime>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace corvanel::audio {
 
 namespace {
@@ -39,6 +42,12 @@ void AudioThread::wake() {
 }
 
 void AudioThread::run() {
+    // Playback renders only a short way ahead of the device, so this thread must get a core
+    // as soon as it wakes: real-time scheduling where the system grants it (often it does not
+    // to a user; the thread then keeps the normal priority). Its work per wake is bounded.
+    sched_param param{};
+    param.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
     for (;;) {
         {
             std::unique_lock guard(lock_);
@@ -53,8 +62,8 @@ void AudioThread::run() {
         // moves that data into the push stream's buffer without waiting a period.
         for (int pass = 0; pass < 2; ++pass) {
             bool rendered = false;
-            for (const auto& channel : device_.channels())
-                rendered = channel->service(device_) || rendered;
+            device_.forEachChannel(
+                [&](Channel& channel) { rendered = channel.service(device_) || rendered; });
             if (!rendered)
                 break;
         }

@@ -284,8 +284,14 @@ CORVANEL_AUDIO_THREAD bool Channel::service(PlaybackDevice& device) {
         if (released_ || state_ != BASS_ACTIVE_PLAYING || !voice_ || !resampler_)
             return false;
         const uint32_t rate = device.rate();
+        const size_t lead =
+            static_cast<size_t>(leadMs_.load(std::memory_order_relaxed)) * rate / 1000;
         while (!ended_) {
-            const size_t space = voice_->ring.space() / 2;
+            size_t space = voice_->ring.space() / 2;
+            if (lead > 0) {
+                const size_t held = voice_->ring.size() / 2;
+                space = std::min(space, held < lead ? lead - held + kResamplerMargin : 0);
+            }
             if (space < minChunkFrames(rate) + kResamplerMargin)
                 break;
             const size_t wantOut = std::min<size_t>(space - kResamplerMargin, maxBlockFrames(rate));

@@ -75,7 +75,11 @@ class Channel : public HandleObject, public std::enable_shared_from_this<Channel
     bool stop();
     uint32_t activeState();
 
-    // Keeps the playback buffer full. Returns true if it rendered anything.
+    // Renders at most this far ahead of the device (0: the whole buffer).
+    void setLead(uint32_t milliseconds) { leadMs_.store(milliseconds, std::memory_order_relaxed); }
+
+    // Keeps the playback buffer full, or filled to the lead. Returns true if it rendered
+    // anything.
     CORVANEL_AUDIO_THREAD bool service(PlaybackDevice& device);
     void onRelease() override;
 
@@ -105,6 +109,7 @@ class Channel : public HandleObject, public std::enable_shared_from_this<Channel
     std::atomic<int> state_;
     std::atomic<int64_t> renderedBytes_{0};
     std::atomic<float> volume_{1.0f};
+    std::atomic<uint32_t> leadMs_{0};
 
     std::mutex hooksLock_;
     std::vector<std::function<void()>> freeHooks_;

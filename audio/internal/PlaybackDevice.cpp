@@ -93,6 +93,7 @@ std::shared_ptr<PlaybackDevice> PlaybackDevice::open(uint32_t rate, bool silent)
     device->sdlStarted_ = true;
     device->mixBuffer_.assign(static_cast<size_t>(have.samples) * 2, 0.0f);
     device->voiceBuffer_.assign(static_cast<size_t>(have.samples) * 2, 0.0f);
+    device->channels_.reserve(kMaxVoices);
     device->updater_ = std::make_unique<AudioThread>(*device);
     SDL_PauseAudioDevice(id, 0);
     return device;
@@ -165,11 +166,6 @@ void PlaybackDevice::detach(const Channel* channel, Voice* voice) {
     });
     std::lock_guard guard(channelsLock_);
     std::erase_if(channels_, [&](const auto& c) { return c.get() == channel; });
-}
-
-std::vector<std::shared_ptr<Channel>> PlaybackDevice::channels() {
-    std::lock_guard guard(channelsLock_);
-    return channels_;
 }
 
 void PlaybackDevice::wake() {

@@ -6,9 +6,10 @@
 // keeps the voices filled.
 //
 // Threads: open/close, start/stop, attach/detach on the UI thread (attach also from a DSP
-// routine); channels() on the audio thread.
+// routine); forEachChannel() on the audio thread.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,8 @@ struct Voice;
 
 class PlaybackDevice {
   public:
+    static constexpr size_t kMaxVoices = 64;
+
     // Opens the default device, or SDL's dummy driver when no device can be opened (said
     // once on standard error). Null with the error code set on failure.
     // silent: SDL's dummy driver from the start (the "no sound" device).
@@ -46,7 +49,20 @@ class PlaybackDevice {
         fn();
         unlockCallback();
     }
-    std::vector<std::shared_ptr<Channel>> channels();
+    // Calls fn(Channel&) for each attached channel, on a copy of the list taken under a short
+    // lock into fixed storage: nothing is allocated, and fn runs unlocked. Audio thread.
+    template <class F> void forEachChannel(F&& fn) {
+        std::array<std::shared_ptr<Channel>, kMaxVoices> held;
+        size_t count = 0;
+        {
+            std::lock_guard guard(channelsLock_);
+            for (const auto& channel : channels_)
+                if (count < held.size())
+                    held[count++] = channel;
+        }
+        for (size_t i = 0; i < count; ++i)
+            fn(*held[i]);
+    }
     void wake();
 
     // Diagnostics (AudioDiagnostics.h).
@@ -63,7 +79,6 @@ class PlaybackDevice {
     void lockCallback();
     void unlockCallback();
 
-    static constexpr size_t kMaxVoices = 64;
     uint32_t rate_ = 44100;
     uint32_t deviceId_ = 0;
     bool sdlStarted_ = false;
@@ -71,8 +86,8 @@ class PlaybackDevice {
     std::vector<float> mixBuffer_;   // sized at open: the callback never allocates
     std::vector<float> voiceBuffer_;
 
-    std::mutex channelsLock_;
-    std::vector<std::shared_ptr<Channel>> channels_;
+    std::mutex channelsLock_;                        // held only to change or copy the list
+    std::vector<std::shared_ptr<Channel>> channels_; // reserved for kMaxVoices at open
     std::unique_ptr<AudioThread> updater_;
 };
 

@@ -13,6 +13,7 @@ constexpr size_t kInputFrames = 4096;
 // number of samples, so a shorter time, which still stretches cleanly (352.8 and 384 kHz
 // masters).
 constexpr uint32_t kStretchRateLimit = 192000;
+constexpr size_t kWarmFrames = 4 * kInputFrames;
 } // namespace
 
 TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
@@ -20,6 +21,18 @@ TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
       source_(std::move(source)), touch_(std::make_unique<soundtouch::SoundTouch>()) {
     touch_->setSampleRate(std::min(freq(), kStretchRateLimit));
     touch_->setChannels(chans());
+    // The engine's buffers grow to their working size here, not on the audio thread: a
+    // stretch of silence goes through at the slowest tempo and lowest key the window offers
+    // and is dropped (clear keeps the storage).
+    std::vector<float> silence(kWarmFrames * chans());
+    touch_->setTempoChange(-50.0);
+    touch_->setPitchSemiTones(-7.0);
+    touch_->putSamples(silence.data(), kWarmFrames);
+    touch_->setTempoChange(0.0);
+    touch_->setPitchSemiTones(0.0);
+    touch_->clear();
+    input_.reserve(kInputFrames * frameBytes());
+    samples_.reserve(kWarmFrames * chans());
 }
 
 TempoStream::~TempoStream() = default;

@@ -114,14 +114,13 @@ TEST_P(HeardCases, PlayingAFileSoundsTheProcessorsOutputAndStopsAtItsEnd) {
     Play(CentreAndLeftWav(std::string("heard_") + c.name + ".wav", 1.5));
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     ASSERT_NE(form->dwFxStream(), 0u);
-    EXPECT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
-    EXPECT_NE(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
     EXPECT_EQ(form->ChInfo().chans, 2u);
     EXPECT_EQ(form->ChInfo().freq, 44100u);
 
-    ASSERT_TRUE(WaitFor([&] { return State(form->dwFxStream()) == BASS_ACTIVE_STOPPED; }));
-    // The push stream has played out what it was given and waits for more.
-    ASSERT_TRUE(WaitFor([&] { return State(form->dwOutStream()) == BASS_ACTIVE_STALLED; }));
+    ASSERT_TRUE(WaitFor([&] { return State(form->dwOutStream()) == BASS_ACTIVE_STOPPED; }));
+    // The heard stream plays to the song's end, then stops.
+    ASSERT_TRUE(WaitFor([&] { return State(form->dwOutStream()) == BASS_ACTIVE_STOPPED; }));
     Close(); // frees the library, which closes the capture file
 
     std::ifstream in(capture, std::ios::binary);
@@ -161,7 +160,7 @@ TEST_P(FailureCases, AnUnusableSourceIsShownByTheErrorDisplayAndTheProgramGoesOn
     errors.clear();
     Play(CentreAndLeftWav("after_failure.wav", 0.5));
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    EXPECT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,13 +184,13 @@ struct Choice {
 
 class ChoiceCases : public PlaybackTest, public ::testing::WithParamInterface<Choice> {};
 
-TEST_P(ChoiceCases, ANewFileStopsTheTempoStreamOnly) {
+TEST_P(ChoiceCases, ANewFileStopsPlayback) {
     const Choice& c = GetParam();
     Open();
     const QString playing = CentreAndLeftWav("playing.wav", 3.0);
     const QString next = QStringLiteral("/music/next.mp3");
     Play(playing);
-    ASSERT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    ASSERT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
     const HSTREAM stream = form->dwStream(), fx = form->dwFxStream(), out = form->dwOutStream();
 
     if (std::string(c.target).empty()) {
@@ -211,9 +210,12 @@ TEST_P(ChoiceCases, ANewFileStopsTheTempoStreamOnly) {
     }
 
     EXPECT_EQ(form->Edit1->text(), c.confirmed ? next : playing);
-    EXPECT_EQ(State(fx),
-              static_cast<DWORD>(c.confirmed ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING));
-    EXPECT_NE(State(out), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+    const auto expected =
+        static_cast<DWORD>(c.confirmed ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(State(out), expected);
+    if (c.confirmed) {
+        EXPECT_EQ(State(fx), expected);
+    }
     // The old chain stays allocated.
     EXPECT_EQ(form->dwStream(), stream);
     EXPECT_EQ(form->dwFxStream(), fx);
@@ -245,22 +247,21 @@ TEST_F(PlaybackTest, TheControlsActOnThePlayingChain) {
     form->VolumeBar->SetValue(20.0f);
     EXPECT_NEAR(Attribute(out, BASS_ATTRIB_VOL), 0.1f, 1e-7f);
 
-    // The reduction switch puts key and speed back to the source's own, the controls stay.
+    // The reduction switch leaves key and speed as the controls show them.
     form->Switch1->SetChecked(true);
-    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 0.0f);
-    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), 0.0f);
+    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 2.0f);
+    EXPECT_NEAR(Attribute(fx, BASS_ATTRIB_TEMPO), 20.0f, 1e-3f);
     EXPECT_EQ(form->SpinKeyChange->value(), 2.0);
     EXPECT_EQ(VRKeyChange, 2.0);
     form->SpinKeyChange->setValue(3.0);
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 3.0f);
-    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), 0.0f);
 
     // Pause, then play: the same chain resumes.
     form->Button4->click();
-    EXPECT_EQ(State(fx), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
+    EXPECT_EQ(State(out), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
     form->ProcessingButton->click();
     EXPECT_EQ(form->dwFxStream(), fx);
-    EXPECT_EQ(State(fx), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    EXPECT_EQ(State(out), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 }
 
 TEST_F(PlaybackTest, WithoutASenderTheChainIsBuiltForExportAndSeeksFollowTheTag) {
@@ -328,8 +329,8 @@ class HeardPlayback : public PlaybackTest {
         prepare();
         Play(path);
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        EXPECT_TRUE(WaitFor([&] { return State(form->dwFxStream()) == BASS_ACTIVE_STOPPED; }));
-        EXPECT_TRUE(WaitFor([&] { return State(form->dwOutStream()) == BASS_ACTIVE_STALLED; }));
+        EXPECT_TRUE(WaitFor([&] { return State(form->dwOutStream()) == BASS_ACTIVE_STOPPED; }));
+        EXPECT_TRUE(WaitFor([&] { return State(form->dwOutStream()) == BASS_ACTIVE_STOPPED; }));
         Close(); // frees the library, which closes the capture file
         return readCapture(capture);
     }
@@ -389,20 +390,20 @@ TEST_F(PlaybackTest, APathTypedWhilePausedIsWhatPlayStarts) {
     Open();
     form->show();
     Play(ToneWav("first.wav", 440.0, 3.0));
-    ASSERT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    ASSERT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
     form->Button4Click(form->Button4);
     form->Timer2Timer(form->Timer2); // the path box comes back with the pause
-    ASSERT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
+    ASSERT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
     ASSERT_TRUE(form->Edit1->isEnabled());
 
     const QString typed = ToneWav("typed.wav", 440.0, 1.0);
     form->Edit1->selectAll();
     QTest::keyClicks(form->Edit1, typed);
     QTest::keyClick(form->Edit1, Qt::Key_Return);
-    EXPECT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
 
     form->ProcessingButtonClick(form->ProcessingButton);
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(BASS_ChannelGetLength(form->dwStream(), BASS_POS_BYTE), QWORD(44100) * 4);
-    EXPECT_EQ(State(form->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    EXPECT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 }

@@ -78,7 +78,7 @@ TEST_P(EveryCommand, ReachesItsHandler) {
                                  44100);
         form->Edit1->setText(QString::fromStdString((dir / "pause.wav").string()));
         form->ProcessingButtonClick(form->ProcessingButton);
-        ASSERT_EQ(BASS_ChannelIsActive(form->dwFxStream()), BASS_ACTIVE_PLAYING);
+        ASSERT_EQ(BASS_ChannelIsActive(form->dwOutStream()), BASS_ACTIVE_PLAYING);
     }
     form->Edit1->setFocus();
     const QString pathBefore = form->Edit1->text();
@@ -150,7 +150,7 @@ TEST_P(EveryCommand, ReachesItsHandler) {
         EXPECT_EQ(errors, QStringList{QStringLiteral("対応していないファイル形式です")});
         break;
     case KeyHandler::Button4Click:
-        EXPECT_EQ(BASS_ChannelIsActive(form->dwFxStream()), BASS_ACTIVE_PAUSED);
+        EXPECT_EQ(BASS_ChannelIsActive(form->dwOutStream()), BASS_ACTIVE_PAUSED);
         break;
     case KeyHandler::AcbEnableExecute:
         EXPECT_NE(form->Switch1->IsChecked(), enableBefore);

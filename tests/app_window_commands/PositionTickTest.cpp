@@ -77,7 +77,7 @@ TEST_F(CommandTest, AFilePlayedToItsEndMakesPlayOpenAndExportUsableAgain) {
     form->Edit1->setText(path);
     form->ProcessingButtonClick(form->ProcessingButton);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    ASSERT_EQ(BASS_ChannelIsActive(form->dwFxStream()), BASS_ACTIVE_PLAYING);
+    ASSERT_EQ(BASS_ChannelIsActive(form->dwOutStream()), BASS_ACTIVE_PLAYING);
 
     form->Timer2Timer(form->Timer2);
     EXPECT_EQ(UsableOf(*form), kPlaying);
@@ -85,7 +85,7 @@ TEST_F(CommandTest, AFilePlayedToItsEndMakesPlayOpenAndExportUsableAgain) {
     EXPECT_EQ(form->TrackPosition->Tag(), 0);
 
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return BASS_ChannelIsActive(form->dwFxStream()) == BASS_ACTIVE_STOPPED; }, 30000));
+        [&] { return BASS_ChannelIsActive(form->dwOutStream()) == BASS_ACTIVE_STOPPED; }, 30000));
     form->Timer2Timer(form->Timer2);
     EXPECT_EQ(UsableOf(*form), kPlayable);
     // The label stays at the last position decoded: the whole file.

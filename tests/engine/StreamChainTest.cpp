@@ -2,6 +2,7 @@
 // driver where what is heard is compared).
 #include "engine/StreamChain.h"
 #include "tests/audio_streams/AudioFixtures.h"
+#include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
@@ -130,7 +131,7 @@ TEST_F(ChainTest, UnusableSourcesReleaseTheOldChainAndLeaveNoSource) {
         chain->ProcessingButtonClick(ChainMode::Playback, Controls(good));
         const HSTREAM oldStream = chain->dwStream(), oldFx = chain->dwFxStream(),
                       oldOut = chain->dwOutStream();
-        ASSERT_TRUE(waitFor([&] { return ownProcessor.HistoryQueue().Count() > 0; }));
+        ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(oldOut, BASS_POS_BYTE) > 0; }));
 
         EXPECT_EQ(ErrorOf(*chain, ChainMode::Playback, Controls(path)), kUnsupported);
         EXPECT_EQ(chain->dwStream(), 0u);
@@ -139,9 +140,6 @@ TEST_F(ChainTest, UnusableSourcesReleaseTheOldChainAndLeaveNoSource) {
         EXPECT_EQ(chain->dwOutStream(), oldOut);
         for (HSTREAM h : {oldStream, oldFx, oldOut})
             EXPECT_EQ(BASS_ChannelGetLength(h, BASS_POS_BYTE), static_cast<QWORD>(-1));
-        EXPECT_EQ(ownProcessor.SoundQueue().Count(), 0);
-        EXPECT_EQ(ownProcessor.HistoryQueue().Count(), 0);
-        EXPECT_EQ(ownProcessor.TailQueue().Count(), 0);
         char byte;
         EXPECT_EQ(tap.ReadUpTo(&byte, 1), 0u);
     }
@@ -228,56 +226,48 @@ TEST_F(ChainTest, TagsAreReadIntoFiveNamedLines) {
 
 // Playback control ----------------------------------------------------------------------
 
-// Records the queues of the processor as the first block after it was armed meets them; it
-// runs ahead of the processor on the tempo stream.
-struct QueueProbe {
-    ReduceProcessor* processor = nullptr;
-    std::atomic<bool> armed{false}, seen{false};
-    int64_t sound = -1, history = -1, tail = -1;
-};
-void ProbeBlock(HDSP, DWORD, void*, DWORD, void* user) {
-    auto* probe = static_cast<QueueProbe*>(user);
-    if (!probe->armed || probe->seen)
-        return;
-    probe->sound = probe->processor->SoundQueue().Count();
-    probe->history = probe->processor->HistoryQueue().Count();
-    probe->tail = probe->processor->TailQueue().Count();
-    probe->seen = true;
-}
-
-TEST_F(ChainTest, PlayAfterPauseResumesAndEmptiesOnlyTheOverlapQueues) {
+// Pause holds the heard stream where it is; play goes on from there with the same streams.
+TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
     ownParams.VREnable = true;
     ownParams.VRFFTPoint = 8192;
     const std::string path = Wav("resume.wav", 44100 * 30, 6);
     chain->ProcessingButtonClick(ChainMode::Playback, Controls(path));
     const HSTREAM stream = chain->dwStream(), fx = chain->dwFxStream(), out = chain->dwOutStream();
-    QueueProbe probe;
-    probe.processor = &ownProcessor;
-    ASSERT_NE(BASS_ChannelSetDSP(fx, ProbeBlock, &probe, 1), 0u);
-    // Some of the source has gone through, and part of a frame waits in SoundQueue. The source
-    // is long enough to be still playing then, even under a sanitizer.
-    ASSERT_TRUE(waitFor([&] {
-        return ownProcessor.HistoryQueue().Count() > 0 && ownProcessor.SoundQueue().Count() > 0;
-    }));
+    ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 0; }));
 
     chain->Button4Click();
-    ASSERT_EQ(BASS_ChannelIsActive(fx), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
-    const int64_t sound = ownProcessor.SoundQueue().Count();
-    const QWORD position = BASS_ChannelGetPosition(stream, BASS_POS_BYTE);
-    ASSERT_GT(position, 0u);
-    EXPECT_NE(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
+    ASSERT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
+    const QWORD paused = BASS_ChannelGetPosition(out, BASS_POS_BYTE);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(BASS_ChannelGetPosition(out, BASS_POS_BYTE), paused);
 
-    probe.armed = true;
     chain->ProcessingButtonClick(ChainMode::Playback, Controls(path));
     EXPECT_EQ(chain->dwStream(), stream);
     EXPECT_EQ(chain->dwFxStream(), fx);
     EXPECT_EQ(chain->dwOutStream(), out);
-    EXPECT_EQ(BASS_ChannelIsActive(fx), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
-    ASSERT_TRUE(waitFor([&] { return probe.seen.load(); }));
-    EXPECT_EQ(probe.sound, sound);
-    EXPECT_EQ(probe.history, 0);
-    EXPECT_EQ(probe.tail, 0);
-    EXPECT_GE(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), position);
+    EXPECT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    EXPECT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > paused; }));
+}
+
+// The device callback that starts after the pause plays silence, and every one after it.
+TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
+    Init("disk");
+    ownParams.VREnable = false;
+    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("pause.wav", 44100 * 4, 19)));
+    const HSTREAM out = chain->dwOutStream();
+    ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 44100; }));
+    chain->Button4Click();
+    const uint64_t atPause = audio::audioDiagnostics().callbacks;
+    ASSERT_TRUE(waitFor([&] { return audio::audioDiagnostics().callbacks > atPause + 4; }));
+    const auto heard = Captured();
+
+    constexpr size_t kPeriodSamples = 1024 * 2; // the device's period, both channels
+    const size_t silentFrom = (atPause + 1) * kPeriodSamples;
+    ASSERT_GT(heard.size(), silentFrom + kPeriodSamples);
+    // The signal has no zero sample: the period before the pause sounded.
+    EXPECT_NE(heard[(atPause - 1) * kPeriodSamples], 0);
+    EXPECT_TRUE(std::all_of(heard.begin() + static_cast<long>(silentFrom), heard.end(),
+                            [](int16_t v) { return v == 0; }));
 }
 
 TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
@@ -329,28 +319,22 @@ TEST_F(ChainTest, HandlersWithoutAChainStoreTheirValuesOnly) {
     EXPECT_NEAR(ownParams.VRTempo.load(), 99.986, 0.001);
 }
 
-TEST_F(ChainTest, TheReductionSwitchResetsTempoAndPitchButNotTheirValues) {
+// The switch changes the reduction only: what the window shows for key and tempo is heard.
+TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
     ChainControls c = Controls(Wav("switch.wav", 44100, 9));
     c.KeyChange = 2.0;
     c.Tempo = static_cast<float>(std::log10(1.2));
     chain->ProcessingButtonClick(ChainMode::Playback, c);
-    const double tempo = ownParams.VRTempo;
-    ASSERT_NE(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), 0.0f);
+    const float tempo = Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO);
+    ASSERT_NE(tempo, 0.0f);
 
-    chain->Switch1Switch(true);
-    EXPECT_TRUE(ownParams.VREnable.load());
-    EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), 0.0f);
-    EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), 0.0f);
-    EXPECT_EQ(ownParams.VRKeyChange.load(), 2.0);
-    EXPECT_EQ(ownParams.VRTempo.load(), tempo);
-
-    // Touching the key brings it back; the speed stays normal until the tempo is touched.
-    chain->SpinKeyChangeChange(2.0);
-    EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), 2.0f);
-    EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), 0.0f);
-
-    chain->Switch1Switch(false);
-    EXPECT_FALSE(ownParams.VREnable.load());
+    for (bool on : {true, false}) {
+        chain->Switch1Switch(on);
+        EXPECT_EQ(ownParams.VREnable.load(), on);
+        EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
+        EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), 2.0f);
+        EXPECT_EQ(ownParams.VRKeyChange.load(), 2.0);
+    }
 }
 
 TEST_F(ChainTest, SeekingIsIgnoredWhileTheTimerMovesTheBar) {
@@ -364,16 +348,16 @@ TEST_F(ChainTest, SeekingIsIgnoredWhileTheTimerMovesTheBar) {
 
 // File choice ---------------------------------------------------------------------------
 
-TEST_F(ChainTest, ChoosingAFileStopsOnlyTheTempoStream) {
+TEST_F(ChainTest, ChoosingAFileStopsPlayback) {
     chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("choose.wav", 44100 * 4, 11)));
     const HSTREAM fx = chain->dwFxStream(), out = chain->dwOutStream();
 
     EXPECT_EQ(chain->Button1Click(std::nullopt), std::nullopt);
-    EXPECT_EQ(BASS_ChannelIsActive(fx), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
+    EXPECT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 
     EXPECT_EQ(chain->Button1Click(std::string("/x/other.ogg")), "/x/other.ogg");
     EXPECT_EQ(BASS_ChannelIsActive(fx), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
-    EXPECT_NE(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
     EXPECT_NE(BASS_ChannelGetLength(chain->dwStream(), BASS_POS_BYTE), static_cast<QWORD>(-1));
 }
 
@@ -468,7 +452,8 @@ size_t Find(const std::vector<int16_t>& hay, const std::vector<int16_t>& needle,
 class ChainHeard : public ChainTest, public ::testing::WithParamInterface<bool> {};
 
 // With the reduction on, the device plays what the processor makes of the decoded source,
-// through the program's processor (ReduceProc) or one of a chain's own.
+// whether the chain was given the program's processor or one of its own (playback renders
+// with a processor of the chain's own, on the same parameters).
 TEST_P(ChainHeard, TheDevicePlaysTheProcessorsOutput) {
     Init("disk");
     const bool program = GetParam();
@@ -489,8 +474,11 @@ TEST_P(ChainHeard, TheDevicePlaysTheProcessorsOutput) {
     reference.SetSourceRate(44100);
     const auto* bytes = reinterpret_cast<const uint8_t*>(source.data());
     const auto out = ReduceOffline(reference, {bytes, source.size() * 2}, 4410 * 4);
-    std::vector<int16_t> expected(out.size() / 2);
-    std::memcpy(expected.data(), out.data(), expected.size() * 2);
+    // Playback is aligned to the source: the output's first quarter frame, which stands
+    // before the song's start, is not heard.
+    const size_t lead = 8192 / 4 * 4;
+    std::vector<int16_t> expected((out.size() - lead) / 2);
+    std::memcpy(expected.data(), out.data() + lead, expected.size() * 2);
     const auto firstSound =
         std::find_if(expected.begin(), expected.end(), [](int16_t s) { return s != 0; });
     ASSERT_NE(firstSound, expected.end());

@@ -115,7 +115,7 @@ TEST(ExportAbort, KeepsAValidShorterFileAndWarnsThenTheNextRunStartsClean) {
     WriteWav(source, signal, 2, 44100);
 
     // The second run writes over the aborted file, as after the window's question.
-    TExportOptions options = Rig::NoPause();
+    TExportOptions options;
     options.ReplaceExisting = true;
     Rig rig(options);
     rig.Params.VREnable = true;

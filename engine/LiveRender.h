@@ -1,0 +1,115 @@
+// LiveRender: playback rendered on demand, a short way ahead of the device, so that every
+// change of the controls is heard at once. It is the stream procedure of the playback stream:
+// each call pulls the decoding tempo stream, runs the result through a reduction processor of
+// its own and hands out the next frames. Every frame carries its index in the post-tempo
+// timeline, and the position in the source that index stands for is kept, so that a change can
+// be rendered anew from the frame about to be handed out:
+//  - reduction parameters (on/off, inverse, A, P, pan, band, frame length): the processor is
+//    restarted on its frame grid, two frames before that point, on the post-tempo audio it
+//    already had, so that from that point on it gives exactly what it would have given with
+//    the new values from the start;
+//  - key or tempo, and a seek: the tempo stream is moved to the source position of that point
+//    (or the sought one) and rendered again from there.
+// The old and the new rendering meet in a short linear cross-fade (kFadeMilliseconds). The
+// position, key and tempo carry on across a change; the output is aligned to the source,
+// whatever the processor's own delay.
+//
+// Units: frames of 16-bit stereo at the source's rate; seek targets in source bytes.
+// Threads: constructed, sought and destroyed on the chain's thread (the UI thread); Proc and
+// Fill on the audio thread. The program's parameters are read once per call; a change found
+// there is rendered at that call (a burst of changes is rendered at most once every
+// kMinChangeGapMilliseconds of audio; the values in between are skipped, never queued).
+// Destroy only after the playback stream is freed.
+#pragma once
+
+#include "base/AudioThread.h"
+#include "audio/include/bass.h"
+#include "dsp/ReduceParams.h"
+#include "dsp/ReduceProcessor.h"
+#include "engine/FrameRing.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace corvanel {
+
+class LiveRender {
+  public:
+    static constexpr std::uint32_t kFadeMilliseconds = 10;
+    static constexpr std::uint32_t kMinChangeGapMilliseconds = 20;
+
+    // tempo: the decoding tempo stream on the source; program: the parameters the window
+    // writes (read, never written); rate: the source's rate.
+    LiveRender(HSTREAM tempo, const ReduceParams& program, std::uint32_t rate);
+    LiveRender(const LiveRender&) = delete;
+    LiveRender& operator=(const LiveRender&) = delete;
+
+    // The stream procedure (user: the LiveRender).
+    CORVANEL_AUDIO_THREAD static DWORD Proc(HSTREAM handle, void* buffer, DWORD length, void* user);
+    // Up to `frames` frames into out; fewer only at the end, where `ended` is set once nothing
+    // is left.
+    CORVANEL_AUDIO_THREAD std::int64_t Fill(std::int16_t* out, std::int64_t frames, bool& ended);
+
+    // The next frames handed out play the source from this byte on (after a short fade).
+    void Seek(std::uint64_t sourceBytes);
+
+    // Changes rendered so far (a seek counts).
+    std::uint64_t ReRenders() const { return FReRenders.load(std::memory_order_relaxed); }
+    // The post-tempo index of the next frame handed out.
+    std::int64_t NextFrame() const { return FOut.Begin(); }
+
+  private:
+    struct Settings {
+        bool Enable = false, Inverse = false;
+        double A = 0, P = 0, Pan = 0, Band1 = 0, Band2 = 0, Key = 0, Tempo = 0;
+        std::int32_t N = 0;
+        bool operator==(const Settings&) const = default;
+    };
+    static Settings Read(const ReduceParams& params);
+    void Apply(const Settings& s);
+
+    void CheckChanges();
+    void ReRender(const Settings& s, bool seek, std::int64_t seekFrame);
+    bool RenderStep();
+    void Feed(const std::int16_t* frames, std::int64_t count);
+    void Collect(const std::uint8_t* data, std::uint32_t length);
+    void CrossFade();
+    bool AllRendered() const { return FEnd >= 0 && FOut.End() >= FEnd; }
+    std::int64_t Delay() const;
+    std::int64_t SourceAt(std::int64_t t) const;
+
+    const HSTREAM FTempo;
+    const ReduceParams& FProgram;
+    const std::uint32_t FRate;
+    const std::int64_t FFadeFrames, FMinGapFrames;
+
+    ReduceParams FParams;
+    ReduceProcessor FProcessor;
+    ReduceSink FSink;
+    Settings FApplied;
+
+    // Post-tempo audio (FTempoOut) and the output about to be handed out (FOut), both indexed
+    // by post-tempo frame.
+    FrameRing FTempoOut, FOut;
+    std::int64_t FFed = 0;        // next post-tempo frame for the processor
+    std::int64_t FProduced = 0;   // post-tempo frame of the processor's next output frame
+    std::int64_t FKeepFrom = 0;   // output before this frame is dropped
+    std::int64_t FEnd = -1;       // post-tempo frame where the song ends (-1: not yet known)
+    std::int64_t FSkip = 0;       // post-tempo frames of the tempo pre-roll still to drop
+    std::int64_t FLastChange = 0; // FOut.Begin() when a change was last rendered
+    // Source frame FSegmentSource plays at post-tempo frame FSegmentStart, then FSegmentRatio
+    // source frames per post-tempo frame.
+    std::int64_t FSegmentStart = 0, FSegmentSource = 0;
+    double FSegmentRatio = 1.0;
+
+    std::vector<std::int16_t> FBlock, FFade;
+    std::int64_t FFadeLength = 0; // old frames in FFade still to be faded out (0: none)
+
+    std::atomic<std::int64_t> FSeekFrame{0};
+    std::atomic<std::uint32_t> FSeekRequests{0};
+    std::uint32_t FSeeksSeen = 0;
+    std::atomic<std::uint64_t> FReRenders{0};
+};
+
+} // namespace corvanel

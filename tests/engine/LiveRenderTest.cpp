@@ -1,0 +1,224 @@
+// The live renderer driven as the device drives it, a period at a time, without a device: every
+// change is rendered at a frame the test knows, and what is heard is compared with whole
+// renderings of the song.
+#include "engine/LiveRender.h"
+#include "tests/audio_streams/AudioFixtures.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Signals.h"
+#include "audio/include/bass.h"
+#include "dsp/ReduceOffline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace corvanel;
+using namespace corvanel::audio::test;
+
+namespace {
+
+constexpr std::int64_t kRate = 44100;
+constexpr std::int64_t kPeriod = 1024; // frames the device takes at a time
+constexpr std::int64_t kSongFrames = kRate * 4;
+constexpr std::int64_t kFade = kRate * LiveRender::kFadeMilliseconds / 1000;
+
+// A voice in the middle over different noise either side, so the reduction has work to do.
+std::vector<std::int16_t> Song() {
+    const auto centre = Noise(kSongFrames, 1, 51);
+    const auto sides = Noise(kSongFrames, 2, 52);
+    std::vector<std::int16_t> song(2 * kSongFrames);
+    for (std::size_t i = 0; i < song.size(); ++i)
+        song[i] = static_cast<std::int16_t>(centre[i / 2] / 3 + sides[i] / 4);
+    return song;
+}
+
+void Copy(const ReduceParams& from, ReduceParams& to) {
+    to.VREnable = from.VREnable.load();
+    to.VRInverse = from.VRInverse.load();
+    to.VRAParam = from.VRAParam.load();
+    to.VRPParam = from.VRPParam.load();
+    to.VRPanPot = from.VRPanPot.load();
+    to.VRFFTPoint = from.VRFFTPoint.load();
+    to.VRKeyChange = from.VRKeyChange.load();
+    to.VRTempo = from.VRTempo.load();
+    to.VRBand1 = from.VRBand1.load();
+    to.VRBand2 = from.VRBand2.load();
+}
+
+class LiveRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        useAudioDriver("dummy");
+        ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+        song = Song();
+        const std::string path = writeWav("live.wav", song, 2, kRate).string();
+        source = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_DECODE);
+        ASSERT_NE(source, 0u);
+        tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
+        ASSERT_NE(tempo, 0u);
+        params.VRFFTPoint = 8192;
+    }
+    void TearDown() override { BASS_Free(); }
+
+    // Takes periods until the next frame handed out is `frame` (a multiple of the period).
+    void PlayTo(LiveRender& live, std::int64_t frame) {
+        while (live.NextFrame() < frame) {
+            std::vector<std::int16_t> period(2 * kPeriod);
+            bool ended = false;
+            const std::int64_t n = live.Fill(period.data(), kPeriod, ended);
+            ASSERT_GT(n, 0) << "the song ended early";
+            heard.insert(heard.end(), period.begin(), period.begin() + 2 * n);
+        }
+    }
+    void PlayToTheEnd(LiveRender& live) {
+        for (bool ended = false; !ended;) {
+            std::vector<std::int16_t> period(2 * kPeriod);
+            const std::int64_t n = live.Fill(period.data(), kPeriod, ended);
+            heard.insert(heard.end(), period.begin(), period.begin() + 2 * n);
+            ASSERT_LE(heard.size(), song.size() + 2 * kPeriod);
+        }
+    }
+
+    // The song rendered whole with these values from its start, frame i at index 2i.
+    std::vector<std::int16_t> Whole(const ReduceParams& values) {
+        if (!values.VREnable)
+            return song;
+        ReduceParams copy;
+        Copy(values, copy);
+        ReduceProcessor processor(copy);
+        processor.SetSourceRate(kRate);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(song.data());
+        const auto out = ReduceOffline(processor, {bytes, song.size() * 2}, 4096 * 4);
+        // The output's first quarter frame stands before the song's start.
+        const std::size_t lead = static_cast<std::size_t>(copy.VRFFTPoint.load() / 4) * 4;
+        std::vector<std::int16_t> aligned((out.size() - lead) / 2);
+        std::memcpy(aligned.data(), out.data() + lead, aligned.size() * 2);
+        return aligned;
+    }
+
+    // Frames [from, to) of heard equal frames [from + shift, to + shift) of expected.
+    static ::testing::AssertionResult Same(const std::vector<std::int16_t>& heard,
+                                           const std::vector<std::int16_t>& expected,
+                                           std::int64_t from, std::int64_t to,
+                                           std::int64_t shift = 0) {
+        if (static_cast<std::int64_t>(heard.size()) < 2 * to ||
+            static_cast<std::int64_t>(expected.size()) < 2 * (to + shift))
+            return ::testing::AssertionFailure() << "too short for frames up to " << to;
+        for (std::int64_t i = 2 * from; i < 2 * to; ++i)
+            if (heard[static_cast<std::size_t>(i)] !=
+                expected[static_cast<std::size_t>(i + 2 * shift)])
+                return ::testing::AssertionFailure() << "frame " << i / 2 << " differs";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<std::int16_t> song, heard;
+    HSTREAM source = 0, tempo = 0;
+    ReduceParams params;
+};
+
+struct ReductionChange {
+    const char* name;
+    std::function<void(ReduceParams&)> before, after;
+};
+
+class LiveRenderReduction : public LiveRenderTest,
+                            public ::testing::WithParamInterface<ReductionChange> {};
+
+// From the frame about to be handed out, after the fade, the output is the new values'
+// rendering of the song; nothing handed out before it changed.
+TEST_P(LiveRenderReduction, TheNewValuesAreHeardFromTheChangeOn) {
+    const ReductionChange& c = GetParam();
+    c.before(params);
+    ReduceParams old;
+    Copy(params, old);
+    LiveRender live(tempo, params, kRate);
+    const std::int64_t at = 43 * kPeriod;
+    PlayTo(live, at);
+    c.after(params);
+    PlayTo(live, at + 2 * 32768);
+
+    EXPECT_TRUE(Same(heard, Whole(old), 0, at));
+    EXPECT_TRUE(Same(heard, Whole(params), at + kFade, at + 2 * 32768));
+}
+
+const ReductionChange kReductionChanges[] = {
+    {"On", [](ReduceParams& p) { p.VREnable = false; }, [](ReduceParams& p) { p.VREnable = true; }},
+    {"Off", [](ReduceParams& p) { p.VREnable = true; },
+     [](ReduceParams& p) { p.VREnable = false; }},
+    {"Inverse", [](ReduceParams& p) { p.VREnable = true; },
+     [](ReduceParams& p) { p.VRInverse = true; }},
+    {"AParam", [](ReduceParams& p) { p.VREnable = true; },
+     [](ReduceParams& p) { p.VRAParam = 20.0; }},
+    {"UpperBandEdge", [](ReduceParams& p) { p.VREnable = true; },
+     [](ReduceParams& p) { p.VRBand2 = 3000.0; }},
+    {"FrameLengthLonger",
+     [](ReduceParams& p) {
+         p.VREnable = true;
+         p.VRFFTPoint = 8192;
+     },
+     [](ReduceParams& p) { p.VRFFTPoint = 32768; }},
+    {"FrameLengthShorter",
+     [](ReduceParams& p) {
+         p.VREnable = true;
+         p.VRFFTPoint = 32768;
+     },
+     [](ReduceParams& p) { p.VRFFTPoint = 8192; }},
+};
+INSTANTIATE_TEST_SUITE_P(Changes, LiveRenderReduction, ::testing::ValuesIn(kReductionChanges),
+                         test::ByNameField);
+
+// Key and tempo: the song goes on from where it was heard. Back at the song's own key and
+// speed the output is the source itself, from the position the change had reached.
+struct Retune {
+    const char* name;
+    double key, tempo;
+};
+
+class LiveRenderRetune : public LiveRenderTest, public ::testing::WithParamInterface<Retune> {};
+
+TEST_P(LiveRenderRetune, ThePositionCarriesOn) {
+    const Retune& c = GetParam();
+    LiveRender live(tempo, params, kRate);
+    const std::int64_t first = 20 * kPeriod, second = first + 5 * kPeriod;
+    PlayTo(live, first);
+    params.VRKeyChange = c.key;
+    params.VRTempo = c.tempo;
+    PlayTo(live, second);
+    params.VRKeyChange = 0.0;
+    params.VRTempo = 0.0;
+    PlayTo(live, second + 8 * kPeriod);
+
+    EXPECT_TRUE(Same(heard, song, 0, first));
+    // The source advanced (1 + tempo/100) frames per frame heard while the change held.
+    const auto advanced = static_cast<std::int64_t>((second - first) * (1.0 + c.tempo / 100.0));
+    EXPECT_TRUE(Same(heard, song, second + kFade, second + 8 * kPeriod, first + advanced - second));
+}
+
+const Retune kRetunes[] = {{"KeyUp2", 2.0, 0.0}, {"TempoPlus20", 0.0, 20.0}};
+INSTANTIATE_TEST_SUITE_P(Changes, LiveRenderRetune, ::testing::ValuesIn(kRetunes),
+                         test::ByNameField);
+
+TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
+    LiveRender live(tempo, params, kRate);
+    const std::int64_t at = 10 * kPeriod, target = 3 * kRate;
+    PlayTo(live, at);
+    live.Seek(static_cast<std::uint64_t>(target) * 4);
+    PlayTo(live, at + 8 * kPeriod);
+
+    EXPECT_TRUE(Same(heard, song, 0, at));
+    EXPECT_TRUE(Same(heard, song, at + kFade, at + 8 * kPeriod, target - at));
+}
+
+// What the reduction holds back at the end is heard too, and nothing after the last frame.
+TEST_F(LiveRenderTest, PlaybackEndsWithTheSongsLastFrame) {
+    params.VREnable = true;
+    LiveRender live(tempo, params, kRate);
+    PlayToTheEnd(live);
+    ASSERT_EQ(static_cast<std::int64_t>(heard.size()), 2 * kSongFrames);
+    EXPECT_TRUE(Same(heard, Whole(params), 0, kSongFrames - 2 * 8192));
+}
+
+} // namespace
