@@ -1,6 +1,6 @@
 #include "audio/internal/TempoStream.h"
 
-#include <soundtouch/SoundTouch.h>
+#include "audio/internal/StretchEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,7 @@ constexpr size_t kInputFrames = 4096;
 
 TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
     : Channel(source->freq(), source->chans(), flags, BASS_CTYPE_STREAM_TEMPO, source->origres()),
-      source_(std::move(source)), touch_(std::make_unique<soundtouch::SoundTouch>()) {
-    touch_->setSampleRate(freq());
-    touch_->setChannels(chans());
-}
+      source_(std::move(source)), engine_(makeStandardEngine(freq(), chans())) {}
 
 TempoStream::~TempoStream() = default;
 
@@ -44,6 +41,27 @@ bool TempoStream::setAttribute(uint32_t attrib, float value) {
         (tempo ? tempo_ : pitch_) = value;
         return true;
     }
+    if (attrib == BASS_ATTRIB_TEMPO_ENGINE) {
+        if (value != BASS_TEMPO_ENGINE_STANDARD && value != BASS_TEMPO_ENGINE_HQ) {
+            setError(BASS_ERROR_ILLPARAM);
+            return false;
+        }
+        const int kind = static_cast<int>(value);
+        if (kind == engineKind_)
+            return true;
+        // Made here, not on the rendering thread: making an engine allocates.
+        auto engine = kind == BASS_TEMPO_ENGINE_HQ ? makeHighQualityEngine(freq(), chans())
+                                                   : makeStandardEngine(freq(), chans());
+        {
+            std::lock_guard guard(renderLock_);
+            std::swap(engine_, engine);
+            engineKind_ = kind;
+            engine_->setTempoAndPitch(appliedTempo_, appliedPitch_);
+            engineFed_ = false;
+            flushed_ = false;
+        }
+        return true;
+    }
     return Channel::setAttribute(attrib, value);
 }
 
@@ -52,14 +70,17 @@ bool TempoStream::getAttribute(uint32_t attrib, float& value) {
         value = attrib == BASS_ATTRIB_TEMPO ? tempo_ : pitch_;
         return true;
     }
+    if (attrib == BASS_ATTRIB_TEMPO_ENGINE) {
+        value = static_cast<float>(engineKind_.load());
+        return true;
+    }
     return Channel::getAttribute(attrib, value);
 }
 
 bool TempoStream::applySettings() {
     const float tempo = tempo_, pitch = pitch_;
     if (tempo != appliedTempo_ || pitch != appliedPitch_) {
-        touch_->setTempoChange(tempo);
-        touch_->setPitchSemiTones(static_cast<double>(pitch));
+        engine_->setTempoAndPitch(tempo, pitch);
         appliedTempo_ = tempo;
         appliedPitch_ = pitch;
     }
@@ -68,7 +89,7 @@ bool TempoStream::applySettings() {
 
 size_t TempoStream::takeProcessed(uint8_t* out, size_t frames) {
     samples_.resize(frames * chans());
-    const size_t n = touch_->receiveSamples(samples_.data(), static_cast<unsigned>(frames));
+    const size_t n = engine_->take(samples_.data(), frames);
     auto* dst = reinterpret_cast<int16_t*>(out);
     for (size_t i = 0; i < n * chans(); ++i) {
         const float v = std::nearbyint(samples_[i] * 32768.0f);
@@ -83,20 +104,22 @@ int64_t TempoStream::produce(uint8_t* out, size_t bytes) {
     const size_t frames = bytes / frameBytes();
     for (;;) {
         const bool passThrough = applySettings();
-        if (touch_->numSamples() > 0)
+        if (engine_->ready() > 0)
             return static_cast<int64_t>(takeProcessed(out, frames) * frameBytes());
         if (flushed_)
             return -1;
         if (passThrough) {
-            // What the processor still holds from before the switch is dropped.
-            if (touch_->numUnprocessedSamples() > 0)
-                touch_->clear();
+            // What the engine still holds from before the switch is dropped.
+            if (engineFed_) {
+                engine_->reset();
+                engineFed_ = false;
+            }
             return source_->render(out, bytes);
         }
         input_.resize(kInputFrames * frameBytes());
         const int64_t n = source_->render(input_.data(), input_.size());
         if (n < 0) {
-            touch_->flush();
+            engine_->finish();
             flushed_ = true;
             continue;
         }
@@ -107,7 +130,8 @@ int64_t TempoStream::produce(uint8_t* out, size_t bytes) {
         const auto* src = reinterpret_cast<const int16_t*>(input_.data());
         for (size_t i = 0; i < inFrames * chans(); ++i)
             samples_[i] = static_cast<float>(src[i]) * (1.0f / 32768.0f);
-        touch_->putSamples(samples_.data(), static_cast<unsigned>(inFrames));
+        engine_->put(samples_.data(), inFrames);
+        engineFed_ = true;
     }
 }
 
@@ -117,7 +141,8 @@ bool TempoStream::seekLocked(int64_t bytes) {
             setError(BASS_ERROR_HANDLE);
         return false;
     }
-    touch_->clear();
+    engine_->reset();
+    engineFed_ = false;
     flushed_ = false;
     return true;
 }
