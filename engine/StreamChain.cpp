@@ -146,6 +146,7 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
         BASS_ChannelSetDSP(dwOutStream(), &ViewProc, &FViewStream, 0);
         VolumeBarChange(controls.Volume);
         // Starting renders the whole playback buffer at once: key and tempo must already hold.
+        SwitchStretcherSwitch(controls.HighQuality);
         SpinKeyChangeChange(controls.KeyChange);
         TrackTempoChange(controls.Tempo);
         BASS_ChannelPlay(dwFxStream(), TRUE);
@@ -155,6 +156,7 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
         FOutStream.store(
             BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
             std::memory_order_relaxed);
+        SwitchStretcherSwitch(controls.HighQuality);
         SpinKeyChangeChange(controls.KeyChange);
         TrackTempoChange(controls.Tempo);
     }
@@ -225,6 +227,11 @@ void StreamChain::TrackTempoChange(float tempoBar) {
     const double percent = TempoPercentFromBar(tempoBar);
     FProcessor.Params().VRTempo.store(percent, std::memory_order_relaxed);
     BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
+}
+
+void StreamChain::SwitchStretcherSwitch(bool on) {
+    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE,
+                             on ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
 }
 
 void StreamChain::Switch1Switch(bool on) {

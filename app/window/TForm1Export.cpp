@@ -5,6 +5,7 @@
 #include "app/widgets/Decorations.h"
 #include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/PictureButton.h"
+#include "app/widgets/ToggleSwitch.h"
 #include "app/dialogs/UiPrompts.h"
 
 #include "export/ExportRun.h"
@@ -116,6 +117,7 @@ void TForm1::Button5Click(QObject*) {
     controls.Volume = VolumeBar->Value();
     controls.KeyChange = SpinKeyChange->value();
     controls.Tempo = TrackTempo->Value();
+    controls.HighQuality = SwitchStretcher->IsChecked();
 
     FormExportView view(*this);
     TExportRun run(Chain(), FExportState, view, _AbortFlag);

@@ -43,6 +43,7 @@ const Binding kBindings[] = {
     {Qt::Key_F6, kCtrl, "AcbFreqHighRight", "AcbFreqHighRightExecute"},
     {Qt::Key_F7, kCtrl, "AcbFFTSize", "AcbFFTSizeExecute"},
     {Qt::Key_F7, kCtrlShift, "Action11", "AcbFFTSizeExecute"},
+    {Qt::Key_F8, kCtrl, "AcbStretcher", "AcbStretcherExecute"},
     {Qt::Key_1, kCtrlShift, "AcbResetAParam1", "Panel1Click"},
     {Qt::Key_2, kCtrlShift, "AcbResetAParam2", "Panel1Click"},
     {Qt::Key_3, kCtrlShift, "AcbResetPParam1", "Panel2Click"},
