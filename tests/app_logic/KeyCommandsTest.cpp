@@ -140,7 +140,7 @@ TEST(StoredKeyScanCode, ShiftedDigitSymbolsMatchTheirDigitKey) {
 TEST(KeyActionLookup, UnboundCombinationsFindNothing) {
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_O, {}}), nullptr);
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_1, Qt::ShiftModifier}), nullptr);
-    EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_F8, kCtrl}), nullptr);
+    EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_F9, kCtrl}), nullptr);
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_O, kCtrl | Qt::AltModifier}), nullptr);
 }
 
