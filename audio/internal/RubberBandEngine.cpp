@@ -1,6 +1,7 @@
 // The high-quality engine: a phase vocoder with finer frequency resolution, several times the
-// standard engine's processor time. Channels are processed together (as mid and side) so that
-// what is identical in both channels stays identical: the reduction depends on it.
+// standard engine's processor time. Channels are processed together (as mid and side), so
+// what both channels share goes through as one signal: the reduction relies on it cancelling
+// in left - right.
 #include "audio/internal/StretchEngine.h"
 
 #include <rubberband/RubberBandStretcher.h>

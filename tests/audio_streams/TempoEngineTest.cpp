@@ -133,18 +133,43 @@ TEST_P(TempoEngine, KeyMovesAToneByItsSemitonesWithinACent) {
     }
 }
 
-TEST_P(TempoEngine, IdenticalChannelsStayIdentical) {
-    // The reduction takes what both channels share as the voice.
+// Level of one frequency in left + sign * right over frames [from, to), Hann windowed.
+double Level(const std::vector<int16_t>& s, int sign, double hz, size_t from, size_t to) {
+    double re = 0, im = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double v = s[2 * i] + sign * s[2 * i + 1];
+        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i - from) /
+                                              static_cast<double>(to - from));
+        const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
+        re += w * v * std::cos(phase);
+        im += w * v * std::sin(phase);
+    }
+    return std::hypot(re, im);
+}
+
+TEST_P(TempoEngine, WhatBothChannelsShareStaysCentred) {
+    // The reduction takes what both channels share as the voice: after the engine it must
+    // still cancel in left - right, whatever else each channel holds.
+    std::vector<int16_t> in(kRate * 2);
+    for (size_t i = 0; i < kRate; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double centre = 8000 * std::sin(2 * std::numbers::pi * 330 * t);
+        in[2 * i] = static_cast<int16_t>(
+            std::lround(centre + 6000 * std::sin(2 * std::numbers::pi * 500 * t)));
+        in[2 * i + 1] = static_cast<int16_t>(
+            std::lround(centre + 6000 * std::sin(2 * std::numbers::pi * 710 * t)));
+    }
     Chain c;
-    open(c, "centre", Sine(kRate, 330.0));
+    open(c, "centre", in);
     ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, 3));
     ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, 10));
     const auto out = decodeAll(c.tempo, 8192);
-    ASSERT_FALSE(out.empty());
-    size_t differ = 0;
-    for (size_t i = 0; i + 1 < out.size(); i += 2)
-        differ += out[i] != out[i + 1];
-    EXPECT_EQ(differ, 0u);
+    const size_t frames = out.size() / 2;
+    ASSERT_GT(frames, kRate / 2);
+    const double hz = 330 * std::pow(2.0, 3 / 12.0);
+    const double sum = Level(out, 1, hz, frames / 4, frames * 3 / 4);
+    const double difference = Level(out, -1, hz, frames / 4, frames * 3 / 4);
+    EXPECT_LT(20 * std::log10(difference / sum), -40.0) << "sum " << sum;
 }
 
 // The largest step between neighbouring second differences shows a click far above a tone's
