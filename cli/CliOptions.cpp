@@ -50,7 +50,7 @@ constexpr TOptionSpec kOptions[] = {
     {"off", 0, 0},      {"inverse", 0, 0},   {"amplitude", 'a', 1}, {"phase", 'p', 1},
     {"pan", 0, 1},      {"fft", 0, 1},       {"band", 0, 2},        {"key", 0, 1},
     {"tempo", 0, 1},    {"settings", 0, 1},  {"jobs", 'j', 1},      {"quiet", 0, 0},
-    {"force", 0, 0},    {"version", 0, 0},   {"help", 'h', 0},
+    {"force", 0, 0},    {"version", 0, 0},   {"help", 'h', 0},      {"stretcher", 0, 1},
 };
 
 // The option the name spells out, or the one option it begins (an abbreviation); an
@@ -148,6 +148,10 @@ class TParser {
             if (!percent || *percent <= -100.0)
                 return shownName + ": \"" + values[0] + "\" is not a tempo change in percent";
             PutSetting(shownName, *percent, ControlId::TrackTempo, c.TrackTempo);
+        } else if (name == "stretcher") {
+            if (values[0] != "standard" && values[0] != "hq")
+                return shownName + ": expected standard or hq, not \"" + values[0] + "\"";
+            c.SwitchStretcher = values[0] == "hq";
         } else if (name == "settings") {
             const auto settings = FLoader(values[0]);
             if (!settings) {
@@ -315,6 +319,9 @@ formats recognised without seeking; not MP4/M4A.
       --band LO HI         band edges in Hz, 10..24000, default 200 16500
       --key SEMITONES      -7..7, default 0
       --tempo PERCENT      about -50..100, default 0 (changes within 5 % count as 0)
+      --stretcher standard|hq
+                           key and tempo engine: hq (default) sounds cleaner, standard
+                           takes a fraction of the processor time
       --settings FILE      every parameter from the window's settings file; options
                            given after it override
   -j, --jobs N             files processed at once (default: the number of cores)

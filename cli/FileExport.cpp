@@ -137,6 +137,7 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
     controls.Path = input;
     controls.KeyChange = job.Controls.SpinKeyChange;
     controls.Tempo = static_cast<float>(job.Controls.TrackTempo);
+    controls.HighQuality = job.Controls.SwitchStretcher;
     const TExportResult exported = run.Button5Click(controls);
 
     TJobResult result;

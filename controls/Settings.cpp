@@ -54,6 +54,7 @@ TSettings ReadSettings(const TIniFile& file) {
     s.Tempo = Read(file, C::TrackTempo, def.Tempo);
     s.FreqRangeA = Read(file, C::Freqbar1, def.FreqRangeA);
     s.FreqRangeB = Read(file, C::Freqbar2, def.FreqRangeB);
+    s.Stretcher = Read(file, C::SwitchStretcher, def.Stretcher);
     return s;
 }
 
@@ -69,6 +70,7 @@ void WriteSettings(TIniFile& file, const TSettings& s) {
     Write(file, C::TrackTempo, s.Tempo);
     Write(file, C::Freqbar1, s.FreqRangeA);
     Write(file, C::Freqbar2, s.FreqRangeB);
+    Write(file, C::SwitchStretcher, s.Stretcher);
 }
 
 std::optional<TSettings> LoadSettingsFile(const std::filesystem::path& path) {
@@ -117,6 +119,7 @@ TSettingsControls ControlsFromSettings(const TSettings& s, const TSettingsContro
     c.TrackTempo = Limited(C::TrackTempo, s.Tempo, current.TrackTempo);
     c.Freqbar1 = Limited(C::Freqbar1, s.FreqRangeA, current.Freqbar1);
     c.Freqbar2 = Limited(C::Freqbar2, s.FreqRangeB, current.Freqbar2);
+    c.SwitchStretcher = Limited(C::SwitchStretcher, s.Stretcher, current.SwitchStretcher) != 0.0;
     return c;
 }
 

@@ -151,6 +151,7 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
         // what is heard next: see LiveRender.h.
         FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
                         std::memory_order_relaxed);
+        SwitchStretcherSwitch(controls.HighQuality);
         SpinKeyChangeChange(controls.KeyChange);
         TrackTempoChange(controls.Tempo);
         FLive = std::make_unique<LiveRender>(dwFxStream(), FProcessor.Params(), FChInfo.freq);
@@ -168,6 +169,7 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
             Made(BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
                  "output"),
             std::memory_order_relaxed);
+        SwitchStretcherSwitch(controls.HighQuality);
         SpinKeyChangeChange(controls.KeyChange);
         TrackTempoChange(controls.Tempo);
     }
@@ -223,6 +225,11 @@ void StreamChain::TrackTempoChange(float tempoBar) {
     const double percent = TempoPercentFromBar(tempoBar);
     FProcessor.Params().VRTempo.store(percent, std::memory_order_relaxed);
     BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
+}
+
+void StreamChain::SwitchStretcherSwitch(bool on) {
+    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE,
+                             on ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
 }
 
 void StreamChain::Switch1Switch(bool on) {

@@ -38,10 +38,11 @@ namespace corvanel {
 
 // The values of the window's controls that a build applies to the new chain.
 struct ChainControls {
-    std::string Path;       // Edit1, UTF-8
-    float Volume = 20.0f;   // VolumeBar, dB of attenuation (0 ... 90)
-    double KeyChange = 0.0; // SpinKeyChange, semitones (-7 ... 7)
-    float Tempo = 0.0f;     // TrackTempo, log10 of the speed factor (-0.301 ... 0.301)
+    std::string Path;         // Edit1, UTF-8
+    float Volume = 20.0f;     // VolumeBar, dB of attenuation (0 ... 90)
+    double KeyChange = 0.0;   // SpinKeyChange, semitones (-7 ... 7)
+    float Tempo = 0.0f;       // TrackTempo, log10 of the speed factor (-0.301 ... 0.301)
+    bool HighQuality = false; // SwitchStretcher: the high-quality key and tempo engine
 };
 
 // Playback: the play button or command (a sender). Export: the export run (no sender).
@@ -80,6 +81,9 @@ class StreamChain {
     void SpinKeyChangeChange(double key);
     // VRTempo from the bar (5 % dead zone); tempo attribute of the tempo stream.
     void TrackTempoChange(float tempoBar);
+    // The tempo stream's engine: high quality when on. A change while playing drops what the
+    // old engine held (a moment of sound).
+    void SwitchStretcherSwitch(bool on);
     // VREnable = on; key and tempo as they were.
     void Switch1Switch(bool on);
 

@@ -39,6 +39,7 @@ constexpr std::array<KeyAction, kKeyActionCount> kActions{{
     {"AcbFreqHighRight", Ctrl(F(6)), H::AcbFreqHighRightExecute},
     {"AcbFFTSize", Ctrl(F(7)), H::AcbFFTSizeExecute},
     {"Action11", CtrlShift(F(7)), H::AcbFFTSizeExecute},
+    {"AcbStretcher", Ctrl(F(8)), H::AcbStretcherExecute},
     {"AcbResetAParam1", CtrlShift('1'), H::Panel1Click},
     {"AcbResetAParam2", CtrlShift('2'), H::Panel1Click},
     {"AcbResetPParam1", CtrlShift('3'), H::Panel2Click},
@@ -110,6 +111,8 @@ std::string_view HandlerName(KeyHandler handler) {
         return "AcbFreqHighRightExecute";
     case H::AcbFFTSizeExecute:
         return "AcbFFTSizeExecute";
+    case H::AcbStretcherExecute:
+        return "AcbStretcherExecute";
     case H::Panel1Click:
         return "Panel1Click";
     case H::Panel2Click:

@@ -138,6 +138,8 @@ void TForm1::NameControls() {
     CORVANEL_NAME(Label1);
     CORVANEL_NAME(Switch2);
     CORVANEL_NAME(Label6);
+    CORVANEL_NAME(SwitchStretcher);
+    CORVANEL_NAME(LabelStretcher);
     CORVANEL_NAME(TrackAParam);
     CORVANEL_NAME(Panel1);
     CORVANEL_NAME(Label3);
@@ -217,6 +219,8 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { Switch1Switch(Switch1); }); });
     connect(Switch2, &ToggleSwitch::Switched, this,
             [this] { RunHandler([this] { Switch2Switch(Switch2); }); });
+    connect(SwitchStretcher, &ToggleSwitch::Switched, this,
+            [this] { RunHandler([this] { SwitchStretcherSwitch(SwitchStretcher); }); });
     connect(PopboxFFT, &QComboBox::currentIndexChanged, this,
             [this] { RunHandler([this] { PopboxFFTChange(PopboxFFT); }); });
     connect(SpinKeyChange, &QDoubleSpinBox::valueChanged, this,

@@ -125,6 +125,8 @@ class TForm1 : public QWidget {
     QLabel* Label1 = nullptr;
     corvanel::window::ToggleSwitch* Switch2 = nullptr;
     QLabel* Label6 = nullptr;
+    corvanel::window::ToggleSwitch* SwitchStretcher = nullptr; // in the expander's header
+    QLabel* LabelStretcher = nullptr;
     corvanel::window::FloatTrackBar* TrackAParam = nullptr; // dB
     corvanel::window::CaptionPanel* Panel1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -230,6 +232,7 @@ class TForm1 : public QWidget {
     // Reduction parameters.
     void Switch1Switch(QObject* Sender = nullptr);
     void Switch2Switch(QObject* Sender = nullptr);
+    void SwitchStretcherSwitch(QObject* Sender = nullptr);
     void TrackAParamChange(QObject* Sender = nullptr);
     void TrackPParamChange(QObject* Sender = nullptr);
     void TrackPanPotChange(QObject* Sender = nullptr);
@@ -296,6 +299,7 @@ class TForm1 : public QWidget {
     void AcbFreqHighLeftExecute(QObject* Sender = nullptr);
     void AcbFreqHighRightExecute(QObject* Sender = nullptr);
     void AcbFFTSizeExecute(QObject* Sender = nullptr);
+    void AcbStretcherExecute(QObject* Sender = nullptr);
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -120,6 +120,9 @@ void RunKeyHandler(TForm1& form, KeyHandler handler) {
     case H::AcbFFTSizeExecute:
         form.AcbFFTSizeExecute(&form);
         return;
+    case H::AcbStretcherExecute:
+        form.AcbStretcherExecute(&form);
+        return;
     case H::Panel1Click:
         form.Panel1Click(&form);
         return;
@@ -224,6 +227,10 @@ void TForm1::AcbFreqHighRightExecute(QObject*) {
 void TForm1::AcbFFTSizeExecute(QObject*) {
     // currentIndexChanged runs PopboxFFTChange.
     PopboxFFT->setCurrentIndex(NextFftSizeIndex(PopboxFFT->currentIndex(), PopboxFFT->count()));
+}
+
+void TForm1::AcbStretcherExecute(QObject*) {
+    SwitchStretcher->SetChecked(!SwitchStretcher->IsChecked()); // Switched() runs the handler
 }
 
 void TForm1::Panel1Click(QObject*) {

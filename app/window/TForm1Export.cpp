@@ -5,6 +5,7 @@
 #include "app/widgets/Decorations.h"
 #include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/PictureButton.h"
+#include "app/widgets/ToggleSwitch.h"
 #include "app/dialogs/UiPrompts.h"
 
 #include "export/ExportRun.h"
@@ -148,6 +149,7 @@ void TForm1::Button5Click(QObject*) {
     controls.Volume = VolumeBar->Value();
     controls.KeyChange = SpinKeyChange->value();
     controls.Tempo = TrackTempo->Value();
+    controls.HighQuality = SwitchStretcher->IsChecked();
 
     // The save dialog asks for itself (also when it opens for this run); a name chosen for an
     // earlier export is asked about now, and a file that appears under it during the run is

@@ -286,6 +286,13 @@ void TForm1::BuildReductionSettings() {
     Panel7->setGeometry(24, 192, 449, 21);
     Label12 = Panel7->Title();
 
+    // In the header: it steers playback and export whether the settings are open or not.
+    SwitchStretcher = new ToggleSwitch(Expander1->Header());
+    SwitchStretcher->setGeometry(216, Expander::HeaderHeight - 22, 41, 17);
+    SwitchStretcher->SetChecked(ControlRowOf(ControlId::SwitchStretcher).Design != 0.0);
+    LabelStretcher = MakeLabel(QStringLiteral("高品質キー・テンポ"), Expander1->Header(),
+                               QRect(262, Expander::HeaderHeight - 23, 116, 17));
+
     CheckBox1 = new QCheckBox(QStringLiteral("Debug Win."), Expander1->Header());
     // (384, -24) from the content area: the header row.
     CheckBox1->setGeometry(384, Expander::HeaderHeight - 24, 120, 19);

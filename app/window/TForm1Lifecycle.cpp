@@ -67,6 +67,7 @@ void TForm1::FormCreate(QObject*) {
     // Moving the bars raises their change handlers, which set the band edges and labels.
     Freqbar1->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar1).Start));
     Freqbar2->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar2).Start));
+    SwitchStretcher->SetChecked(ControlRowOf(ControlId::SwitchStretcher).Start != 0.0);
 
     // The thresholds and the frame length follow their controls' design values.
     TrackAParamChange(nullptr);
@@ -96,6 +97,7 @@ void TForm1::LoadSettings() {
     current.TrackTempo = TrackTempo->Value();
     current.Freqbar1 = Freqbar1->Value();
     current.Freqbar2 = Freqbar2->Value();
+    current.SwitchStretcher = SwitchStretcher->IsChecked();
 
     // Limited by each control's range and step already, halves to even; the spin box would
     // round a half away from zero itself.
@@ -111,6 +113,7 @@ void TForm1::LoadSettings() {
     TrackTempo->SetValue(static_cast<float>(c.TrackTempo));
     Freqbar1->SetValue(static_cast<float>(c.Freqbar1));
     Freqbar2->SetValue(static_cast<float>(c.Freqbar2));
+    SwitchStretcher->SetChecked(c.SwitchStretcher);
 
     // Whatever change events fired above, every parameter now follows its control. The
     // volume reaches the audio when playback starts.
@@ -124,6 +127,7 @@ void TForm1::LoadSettings() {
     TrackTempoChange(nullptr);
     Freqbar1Change(nullptr);
     Freqbar2Change(nullptr);
+    SwitchStretcherSwitch(nullptr);
 }
 
 void TForm1::SaveSettings() {
@@ -140,6 +144,7 @@ void TForm1::SaveSettings() {
     s.Tempo = VRTempo.load();
     s.FreqRangeA = VRBand1.load();
     s.FreqRangeB = VRBand2.load();
+    s.Stretcher = SwitchStretcher->IsChecked();
     // A settings file that cannot be written is reported; shutdown goes on.
     const std::filesystem::path path = SettingsPath();
     std::string reason;

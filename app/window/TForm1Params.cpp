@@ -21,6 +21,10 @@ void TForm1::Switch2Switch(QObject*) {
     VRInverse.store(Switch2->IsChecked());
 }
 
+void TForm1::SwitchStretcherSwitch(QObject*) {
+    Chain().SwitchStretcherSwitch(SwitchStretcher->IsChecked());
+}
+
 void TForm1::TrackAParamChange(QObject*) {
     VRAParam.store(static_cast<double>(TrackAParam->Value()));
 }

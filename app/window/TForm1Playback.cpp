@@ -2,6 +2,7 @@
 #include "app/window/TForm1.h"
 
 #include "app/widgets/FloatTrackBar.h"
+#include "app/widgets/ToggleSwitch.h"
 #include "app/dialogs/UiPrompts.h"
 
 #include <QDoubleSpinBox>
@@ -39,6 +40,7 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     controls.Volume = VolumeBar->Value();
     controls.KeyChange = SpinKeyChange->value();
     controls.Tempo = TrackTempo->Value();
+    controls.HighQuality = SwitchStretcher->IsChecked();
     Chain().ProcessingButtonClick(Sender ? ChainMode::Playback : ChainMode::Export, controls);
 }
 

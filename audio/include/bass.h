@@ -87,9 +87,12 @@ typedef DWORD HSYNC;   /* a sync set on a channel */
 #define BASS_ACTIVE_PAUSED 3
 
 /* Channel attributes (BASS_ChannelSetAttribute). */
-#define BASS_ATTRIB_VOL 2               /* linear gain, >= 0; applied when heard */
-#define BASS_ATTRIB_TEMPO 0x10000       /* tempo streams: percent, -95 ... 5000 */
-#define BASS_ATTRIB_TEMPO_PITCH 0x10001 /* tempo streams: semitones, -60 ... 60 */
+#define BASS_ATTRIB_VOL 2                /* linear gain, >= 0; applied when heard */
+#define BASS_ATTRIB_TEMPO 0x10000        /* tempo streams: percent, -95 ... 5000 */
+#define BASS_ATTRIB_TEMPO_PITCH 0x10001  /* tempo streams: semitones, -60 ... 60 */
+#define BASS_ATTRIB_TEMPO_ENGINE 0x1f001 /* tempo streams: one of the engines below */
+#define BASS_TEMPO_ENGINE_STANDARD 0     /* light on the processor (the default) */
+#define BASS_TEMPO_ENGINE_HQ 1           /* cleaner key and tempo, several times the time */
 
 /* Position modes. */
 #define BASS_POS_BYTE 0

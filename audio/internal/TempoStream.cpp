@@ -1,6 +1,6 @@
 #include "audio/internal/TempoStream.h"
 
-#include <soundtouch/SoundTouch.h>
+#include "audio/internal/StretchEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,28 +9,13 @@ namespace corvanel::audio {
 
 namespace {
 constexpr size_t kInputFrames = 4096;
-// SoundTouch refuses faster rates. Above it, its windows are set as for this rate: the same
-// number of samples, so a shorter time, which still stretches cleanly (352.8 and 384 kHz
-// masters).
-constexpr uint32_t kStretchRateLimit = 192000;
 constexpr size_t kWarmFrames = 4 * kInputFrames;
 } // namespace
 
 TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
     : Channel(source->freq(), source->chans(), flags, BASS_CTYPE_STREAM_TEMPO, source->origres()),
-      source_(std::move(source)), touch_(std::make_unique<soundtouch::SoundTouch>()) {
-    touch_->setSampleRate(std::min(freq(), kStretchRateLimit));
-    touch_->setChannels(chans());
-    // The engine's buffers grow to their working size here, not on the audio thread: a
-    // stretch of silence goes through at the slowest tempo and lowest key the window offers
-    // and is dropped (clear keeps the storage).
-    std::vector<float> silence(kWarmFrames * chans());
-    touch_->setTempoChange(-50.0);
-    touch_->setPitchSemiTones(-7.0);
-    touch_->putSamples(silence.data(), kWarmFrames);
-    touch_->setTempoChange(0.0);
-    touch_->setPitchSemiTones(0.0);
-    touch_->clear();
+      source_(std::move(source)), engine_(makeStandardEngine(freq(), chans())) {
+    // Working sizes reserved here, not on the audio thread.
     input_.reserve(kInputFrames * frameBytes());
     samples_.reserve(kWarmFrames * chans());
 }
@@ -61,6 +46,27 @@ bool TempoStream::setAttribute(uint32_t attrib, float value) {
         (tempo ? tempo_ : pitch_) = value;
         return true;
     }
+    if (attrib == BASS_ATTRIB_TEMPO_ENGINE) {
+        if (value != BASS_TEMPO_ENGINE_STANDARD && value != BASS_TEMPO_ENGINE_HQ) {
+            setError(BASS_ERROR_ILLPARAM);
+            return false;
+        }
+        const int kind = static_cast<int>(value);
+        if (kind == engineKind_)
+            return true;
+        // Made here, not on the rendering thread: making an engine allocates.
+        auto engine = kind == BASS_TEMPO_ENGINE_HQ ? makeHighQualityEngine(freq(), chans())
+                                                   : makeStandardEngine(freq(), chans());
+        {
+            std::lock_guard guard(renderLock_);
+            std::swap(engine_, engine);
+            engineKind_ = kind;
+            engine_->setTempoAndPitch(appliedTempo_, appliedPitch_);
+            engineFed_ = false;
+            flushed_ = false;
+        }
+        return true;
+    }
     return Channel::setAttribute(attrib, value);
 }
 
@@ -69,14 +75,17 @@ bool TempoStream::getAttribute(uint32_t attrib, float& value) {
         value = attrib == BASS_ATTRIB_TEMPO ? tempo_ : pitch_;
         return true;
     }
+    if (attrib == BASS_ATTRIB_TEMPO_ENGINE) {
+        value = static_cast<float>(engineKind_.load());
+        return true;
+    }
     return Channel::getAttribute(attrib, value);
 }
 
 bool TempoStream::applySettings() {
     const float tempo = tempo_, pitch = pitch_;
     if (tempo != appliedTempo_ || pitch != appliedPitch_) {
-        touch_->setTempoChange(tempo);
-        touch_->setPitchSemiTones(static_cast<double>(pitch));
+        engine_->setTempoAndPitch(tempo, pitch);
         appliedTempo_ = tempo;
         appliedPitch_ = pitch;
     }
@@ -85,7 +94,7 @@ bool TempoStream::applySettings() {
 
 size_t TempoStream::takeProcessed(uint8_t* out, size_t frames) {
     samples_.resize(frames * chans());
-    const size_t n = touch_->receiveSamples(samples_.data(), static_cast<unsigned>(frames));
+    const size_t n = engine_->take(samples_.data(), frames);
     auto* dst = reinterpret_cast<int16_t*>(out);
     for (size_t i = 0; i < n * chans(); ++i) {
         const float v = std::nearbyint(samples_[i] * 32768.0f);
@@ -100,20 +109,22 @@ int64_t TempoStream::produce(uint8_t* out, size_t bytes) {
     const size_t frames = bytes / frameBytes();
     for (;;) {
         const bool passThrough = applySettings();
-        if (touch_->numSamples() > 0)
+        if (engine_->ready() > 0)
             return static_cast<int64_t>(takeProcessed(out, frames) * frameBytes());
         if (flushed_)
             return -1;
         if (passThrough) {
-            // What the processor still holds from before the switch is dropped.
-            if (touch_->numUnprocessedSamples() > 0)
-                touch_->clear();
+            // What the engine still holds from before the switch is dropped.
+            if (engineFed_) {
+                engine_->reset();
+                engineFed_ = false;
+            }
             return source_->render(out, bytes);
         }
         input_.resize(kInputFrames * frameBytes());
         const int64_t n = source_->render(input_.data(), input_.size());
         if (n < 0) {
-            touch_->flush();
+            engine_->finish();
             flushed_ = true;
             continue;
         }
@@ -124,7 +135,8 @@ int64_t TempoStream::produce(uint8_t* out, size_t bytes) {
         const auto* src = reinterpret_cast<const int16_t*>(input_.data());
         for (size_t i = 0; i < inFrames * chans(); ++i)
             samples_[i] = static_cast<float>(src[i]) * (1.0f / 32768.0f);
-        touch_->putSamples(samples_.data(), static_cast<unsigned>(inFrames));
+        engine_->put(samples_.data(), inFrames);
+        engineFed_ = true;
     }
 }
 
@@ -134,7 +146,8 @@ bool TempoStream::seekLocked(int64_t bytes) {
             setError(BASS_ERROR_HANDLE);
         return false;
     }
-    touch_->clear();
+    engine_->reset();
+    engineFed_ = false;
     flushed_ = false;
     return true;
 }

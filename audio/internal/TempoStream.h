@@ -1,6 +1,9 @@
-// A tempo and pitch stream on a decoding source (SoundTouch): the source's rate and channels.
+// A tempo and pitch stream on a decoding source: the source's rate and channels.
 // Tempo in percent (0 = unchanged), pitch in semitones (0 = unchanged); both may change while
 // data flows. With both at 0 the source's samples pass through untouched (bit-exact).
+// BASS_ATTRIB_TEMPO_ENGINE chooses the engine (audio/internal/StretchEngine.h); a change drops
+// what the old engine held. The output is aligned with the source and, at the end, as long as
+// the source played at the tempo in force.
 //
 // Position and length are the source's (bytes of the source stream); seeking seeks the source.
 // Threads: as Channel. Attributes are atomics taken up at the next rendered block.
@@ -12,11 +15,9 @@
 #include <memory>
 #include <vector>
 
-namespace soundtouch {
-class SoundTouch;
-}
-
 namespace corvanel::audio {
+
+class StretchEngine;
 
 class TempoStream final : public Channel {
   public:
@@ -38,11 +39,13 @@ class TempoStream final : public Channel {
     bool applySettings(); // true: pass the source through
     size_t takeProcessed(uint8_t* out, size_t frames);
 
-    std::shared_ptr<Channel> source_; // empty once the stream is freed
-    std::unique_ptr<soundtouch::SoundTouch> touch_;
+    std::shared_ptr<Channel> source_;       // empty once the stream is freed
+    std::unique_ptr<StretchEngine> engine_; // replaced under the render lock
+    std::atomic<int> engineKind_{BASS_TEMPO_ENGINE_STANDARD};
     std::atomic<float> tempo_{0.0f};
     std::atomic<float> pitch_{0.0f};
     float appliedTempo_ = 0.0f, appliedPitch_ = 0.0f;
+    bool engineFed_ = false;
     bool flushed_ = false;
     std::vector<uint8_t> input_;
     std::vector<float> samples_;

@@ -5,7 +5,9 @@
 // the count of callbacks that found a buffer short.
 //
 // Usage: bench_audio_playback [seconds=60] [ms of DSP work per 16384 sample pairs=5 | real]
+//                             [standard | hq]
 // "real" runs the program's reduction processor itself at N = 32768 instead of the stand-in.
+// An engine named last plays with that key and tempo engine and the key 3 semitones up.
 // The device is SDL's default (SDL_AUDIODRIVER=dummy runs silently, in real time).
 #include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const bool real = argc > 2 && std::strcmp(argv[2], "real") == 0;
     const double msPer16k = argc > 2 && !real ? std::atof(argv[2]) : 5.0;
+    const char* engine = argc > 3 ? argv[3] : nullptr;
     const std::string source = makeSource(seconds).string();
 
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
@@ -101,6 +104,12 @@ int main(int argc, char** argv) {
     reducer.msPerFrame = msPer16k * static_cast<double>(kN) / 16384.0;
     const HSTREAM src = BASS_StreamCreateFile(FALSE, source.c_str(), 0, 0, BASS_STREAM_DECODE);
     const HSTREAM fx = BASS_FX_TempoCreate(src, 0);
+    if (engine) {
+        const bool hq = std::strcmp(engine, "hq") == 0;
+        BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO_ENGINE,
+                                 hq ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
+        BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO_PITCH, 3.0f);
+    }
     reducer.out = BASS_StreamCreate(44100, 2, 0, STREAMPROC_PUSH, nullptr);
     corvanel::ReduceParams params;
     params.VREnable = true;
@@ -129,6 +138,8 @@ int main(int argc, char** argv) {
         BASS_ChannelBytes2Seconds(src, BASS_ChannelGetPosition(src, BASS_POS_BYTE));
 
     std::printf("wall time               %.2f s (source decoded to %.2f s)\n", wall, played);
+    if (engine)
+        std::printf("key and tempo engine    %s, key +3\n", engine);
     if (real)
         std::printf("DSP frames              %llu (the reduction processor, N = %zu)\n",
                     static_cast<unsigned long long>(reducer.frames.load()), kN);

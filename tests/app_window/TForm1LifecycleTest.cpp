@@ -92,6 +92,7 @@ TEST_F(LifecycleTest, FirstRunStartsWithTheDesignValuesAndCloseWritesBothSection
                               "Tempo=0\n"
                               "FreqRangeA=199.999969482422\n"
                               "FreqRangeB=16500.001953125\n"
+                              "Stretcher=1\n"
                               "\n");
     // Shut down: the library is freed.
     EXPECT_FALSE(BASS_Start());
@@ -216,6 +217,15 @@ const LoadCase LoadTable[] = {
          EXPECT_EQ(VRKeyChange, 2.0);
      },
      {{"KeyChange", "2"}}},
+    // A file from before the engine choice: the standard engine, whatever a new user gets.
+    {"file_without_stretcher_keeps_the_standard_engine",
+     "[Parameters]\nKeyChange=1\n",
+     [](TForm1& f) { EXPECT_FALSE(f.SwitchStretcher->IsChecked()); },
+     {{"Stretcher", "0"}}},
+    {"stretcher_on",
+     "[Parameters]\nStretcher=1\n",
+     [](TForm1& f) { EXPECT_TRUE(f.SwitchStretcher->IsChecked()); },
+     {{"Stretcher", "1"}}},
     {"negative_key_half_rounds_to_even",
      "[Parameters]\nKeyChange=-3.5\n",
      [](TForm1&) { EXPECT_EQ(VRKeyChange, -4.0); },

@@ -237,7 +237,9 @@ TEST_F(PlaybackTest, TheControlsActOnThePlayingChain) {
     form->SpinKeyChange->setValue(2.0);
     form->TrackTempo->SetValue(static_cast<float>(std::log10(1.2)));
     form->VolumeBar->SetValue(40.0f);
-    Play(CentreAndLeftWav("controls.wav", 3.0));
+    // Long enough to be still playing at the resume below on a busy machine, where each step
+    // waits for the high-quality engine's blocks.
+    Play(CentreAndLeftWav("controls.wav", 10.0));
     const HSTREAM fx = form->dwFxStream(), out = form->dwOutStream();
     // The build applied what the controls hold.
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 2.0f);

@@ -1,4 +1,4 @@
-// The 33 keyboard commands sent as key presses to the active window: each reaches its
+// The keyboard commands sent as key presses to the active window: each reaches its
 // handler, keypad digits do nothing, steps stop at the bounds, the FFT size cycles and the
 // resets ask first.
 #include "tests/support/window/FormFixture.h"
@@ -84,6 +84,7 @@ TEST_P(EveryCommand, ReachesItsHandler) {
     const QString pathBefore = form->Edit1->text();
     const bool enableBefore = form->Switch1->IsChecked();
     const bool inverseBefore = form->Switch2->IsChecked();
+    const bool stretcherBefore = form->SwitchStretcher->IsChecked();
     const int fftBefore = form->PopboxFFT->currentIndex();
 
     KeyPressCounter reachedTheBox;
@@ -160,6 +161,9 @@ TEST_P(EveryCommand, ReachesItsHandler) {
         EXPECT_NE(form->Switch2->IsChecked(), inverseBefore);
         EXPECT_EQ(VRInverse.load(), form->Switch2->IsChecked());
         break;
+    case KeyHandler::AcbStretcherExecute:
+        EXPECT_NE(form->SwitchStretcher->IsChecked(), stretcherBefore);
+        break;
     case KeyHandler::AcbFFTSizeExecute:
         EXPECT_EQ(form->PopboxFFT->currentIndex(), (fftBefore + 1) % 3);
         EXPECT_EQ(VRFFTPoint.load(), FFTPointFromIndex(form->PopboxFFT->currentIndex()));
@@ -169,8 +173,7 @@ TEST_P(EveryCommand, ReachesItsHandler) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThirtyThree, EveryCommand,
-                         ::testing::Range<std::size_t>(0, kKeyActionCount),
+INSTANTIATE_TEST_SUITE_P(All, EveryCommand, ::testing::Range<std::size_t>(0, kKeyActionCount),
                          [](const ::testing::TestParamInfo<std::size_t>& p) {
                              return std::string(KeyActions()[p.param].action);
                          });

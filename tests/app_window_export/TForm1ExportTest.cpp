@@ -178,6 +178,7 @@ struct WavCase {
     float TempoBar;
     int SampleRate;
     double Seconds;
+    bool HighQuality; // the key and tempo engine
 };
 
 void PrintTo(const WavCase& c, std::ostream* out) {
@@ -192,6 +193,7 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
     form->Switch1->SetChecked(c.Reduce);
     form->SpinKeyChange->setValue(c.KeyChange);
     form->TrackTempo->SetValue(c.TempoBar);
+    form->SwitchStretcher->SetChecked(c.HighQuality);
     const fs::path written = dir / "window.wav";
     prompts->savePath = Q(written);
 
@@ -224,6 +226,7 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
     controls.Path = source.string();
     controls.KeyChange = c.KeyChange;
     controls.Tempo = c.TempoBar;
+    controls.HighQuality = c.HighQuality;
     ASSERT_EQ(rig.Run.Button5Click(controls).Outcome, TExportOutcome::Completed);
 
     const std::string bytes = ReadFile(written);
@@ -234,9 +237,10 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, WindowWavExport,
-    ::testing::Values(WavCase{"ReductionOn", true, 0.0, 0.0f, 44100, 2.0},
-                      WavCase{"ReductionOffKeyUp", false, 2.0, 0.0f, 44100, 1.5},
-                      WavCase{"ReductionOnKeyDownFaster", true, -3.0, 0.1f, 22050, 2.0}),
+    ::testing::Values(WavCase{"ReductionOn", true, 0.0, 0.0f, 44100, 2.0, true},
+                      WavCase{"ReductionOffKeyUp", false, 2.0, 0.0f, 44100, 1.5, false},
+                      WavCase{"ReductionOnKeyDownFaster", true, -3.0, 0.1f, 22050, 2.0, false},
+                      WavCase{"ReductionOnKeyDownFasterHq", true, -3.0, 0.1f, 22050, 2.0, true}),
     [](const ::testing::TestParamInfo<WavCase>& row) { return std::string(row.param.Name); });
 
 // ---- MP3 through the shipped catalogue, at two quality levels

@@ -98,6 +98,7 @@ std::string WindowExport(const TSettingsControls& c, int quality, const fs::path
     controls.Path = input.string();
     controls.KeyChange = c.SpinKeyChange;
     controls.Tempo = static_cast<float>(c.TrackTempo);
+    controls.HighQuality = c.SwitchStretcher;
     const TExportResult result = run.Button5Click(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;
     return view.Shown;

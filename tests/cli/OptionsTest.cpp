@@ -213,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BandNotPositive", {"--band", "0", "100", "a.wav"}, "frequency"},
         UsageCase{"TempoBelowMinusHundred", {"--tempo", "-100", "a.wav"}, "tempo"},
         UsageCase{"QualityWord", {"-q", "best", "a.wav"}, "lo, md or hi"},
+        UsageCase{"StretcherWord", {"--stretcher", "fine", "a.wav"}, "standard or hq"},
         UsageCase{"JobsZero", {"-j", "0", "a.wav"}, "jobs"},
         UsageCase{"FlagWithValue", {"--force=yes", "a.wav"}, "no value"},
         UsageCase{"FormatWithPath", {"-f", "a/b", "a.wav"}, "not an extension"},
@@ -271,6 +272,33 @@ TEST(SettingsOption, LoadsLikeTheWindowAndLaterOptionsOverride) {
     EXPECT_EQ(overridden.Options.Controls.TrackAParam, 5.0);
     EXPECT_EQ(overridden.Options.Controls.SpinKeyChange, 1.0);
     EXPECT_EQ(overridden.Options.Controls.Switch2, true);
+}
+
+struct StretcherCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    bool HighQuality;
+};
+
+// A settings file from before the engine choice (no Stretcher key) keeps the standard engine;
+// a new user's default is the high-quality one.
+TEST(StretcherOption, ChoosesTheKeyAndTempoEngine) {
+    const TSettingsLoader withoutKey = [](const std::filesystem::path&) {
+        return std::optional<TSettings>(TSettings{});
+    };
+    for (const StretcherCase& c : {
+             StretcherCase{"Default", {}, true},
+             StretcherCase{"Standard", {"--stretcher", "standard"}, false},
+             StretcherCase{"HqInline", {"--stretcher=hq"}, true},
+             StretcherCase{"FileWithoutKey", {"--settings", "old.ini"}, false},
+             StretcherCase{"HqAfterFile", {"--settings", "old.ini", "--stretcher", "hq"}, true},
+         }) {
+        std::vector<std::string> args = c.Args;
+        args.push_back("a.wav");
+        const TParseResult parsed = ParseCliArguments(args, withoutKey);
+        ASSERT_EQ(parsed.Error, "") << c.Name;
+        EXPECT_EQ(parsed.Options.Controls.SwitchStretcher, c.HighQuality) << c.Name;
+    }
 }
 
 TEST(SettingsOption, ReadsARealSettingsFile) {

@@ -46,6 +46,8 @@ std::optional<double> ProcessorStart(ControlId id) {
         return p.VRBand1.load();
     case ControlId::Freqbar2:
         return p.VRBand2.load();
+    case ControlId::SwitchStretcher:
+        return std::nullopt; // the tempo stream's, not the processor's
     }
     return std::nullopt;
 }

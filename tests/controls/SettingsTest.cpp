@@ -49,6 +49,7 @@ const char* const kFreshFile = "[Listening]\n"
                                "Tempo=-25.125\n"
                                "FreqRangeA=199.999969482422\n"
                                "FreqRangeB=16500.001953125\n"
+                               "Stretcher=1\n"
                                "\n";
 
 TSettings Unusual() {
@@ -64,6 +65,7 @@ TSettings Unusual() {
     s.Tempo = -25.125;
     s.FreqRangeA = 199.999969482422;
     s.FreqRangeB = 16500.001953125;
+    s.Stretcher = true;
     return s;
 }
 
@@ -131,6 +133,7 @@ TEST_F(SettingsFileTest, RewriteKeepsTheUsersOtherSections) {
                                     "KeyChange=0\n"
                                     "FreqRangeA=200\n"
                                     "FreqRangeB=16500\n"
+                                    "Stretcher=0\n"
                                     "\n"
                                     "[Recent]\n"
                                     "File1=/music/曲.mp3\n"
@@ -218,6 +221,9 @@ double Enable(const TSettingsControls& c) {
 double Inverse(const TSettingsControls& c) {
     return c.Switch2 ? 1 : 0;
 }
+double Stretcher(const TSettingsControls& c) {
+    return c.SwitchStretcher ? 1 : 0;
+}
 
 double F(double v) {
     return static_cast<double>(static_cast<float>(v));
@@ -244,6 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OnlyVolumeFft", kOnlyVolume, Fft, 1.0},
         LoadCase{"OnlyVolumeBand1", kOnlyVolume, Band1, F(std::log10(200.0))},
         LoadCase{"OnlyVolumeBand2", kOnlyVolume, Band2, F(std::log10(16500.0))},
+        // a file from before the engine choice keeps the standard engine
+        LoadCase{"OnlyVolumeStretcher", kOnlyVolume, Stretcher, 0.0},
+        LoadCase{"StretcherHq", "[Parameters]\nStretcher=1\n", Stretcher, 1.0},
         LoadCase{"Tempo3", "[Parameters]\nTempo=3\n", Tempo, F(std::log10(1.03))},
         LoadCase{"TempoAboveRange", "[Parameters]\nTempo=150\n", Tempo, F(0.301)},
         LoadCase{"TempoMinus100", "[Parameters]\nTempo=-100\n", Tempo, F(-0.301)},

@@ -276,6 +276,7 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
     c.Volume = 20.0f;
     c.KeyChange = -3.0;
     c.Tempo = static_cast<float>(std::log10(1.2));
+    c.HighQuality = true;
     const float tempo = static_cast<float>(TempoPercentFromBar(c.Tempo));
     ASSERT_NEAR(tempo, 20.0f, 0.01f);
 
@@ -286,6 +287,7 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
         chain->ProcessingButtonClick(mode, c);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), -3.0f);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
+        EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE), BASS_TEMPO_ENGINE_HQ);
         EXPECT_EQ(ownParams.VRKeyChange.load(), -3.0);
         EXPECT_EQ(ownParams.VRTempo.load(), TempoPercentFromBar(c.Tempo));
         // The volume is for listening only.

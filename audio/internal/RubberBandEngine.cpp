@@ -1,0 +1,162 @@
+// The high-quality engine: a phase vocoder with finer frequency resolution, several times the
+// standard engine's processor time. Channels are processed together (as mid and side), so
+// what both channels share goes through as one signal: the reduction relies on it cancelling
+// in left - right.
+#include "audio/internal/StretchEngine.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corvanel::audio {
+
+namespace {
+
+using RubberBand::RubberBandStretcher;
+
+// The most frames handed to the stretcher or taken from it at once.
+constexpr size_t kBlock = 1024;
+
+// Single threaded: the tempo stream's caller is the one thread it may use. Formants are not
+// preserved and pitch is left at its default method: on a transposed triad either option
+// raised the energy off the partials from about -70 dB to about -40 dB and cost a tenth
+// more processor time.
+constexpr RubberBandStretcher::Options kOptions =
+    RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
+    RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionChannelsTogether;
+
+class RubberBandEngine final : public StretchEngine {
+  public:
+    void prepare(uint32_t rate, uint32_t chans) override {
+        chans_ = chans;
+        stretcher_ = std::make_unique<RubberBandStretcher>(rate, chans, kOptions);
+        stretcher_->setMaxProcessSize(kBlock);
+        planes_.assign(chans, std::vector<float>(kBlock));
+        pointers_.resize(chans);
+        for (uint32_t c = 0; c < chans; ++c)
+            pointers_[c] = planes_[c].data();
+        output_.reserve(8 * kBlock * chans);
+        reset();
+    }
+
+    void setTempoAndPitch(float tempoPercent, float semitones) override {
+        speed_ = 1.0 + static_cast<double>(tempoPercent) / 100.0;
+        stretcher_->setTimeRatio(1.0 / speed_);
+        stretcher_->setPitchScale(std::pow(2.0, static_cast<double>(semitones) / 12.0));
+    }
+
+    size_t latency() const override { return stretcher_->getStartDelay(); }
+
+    void put(const float* interleaved, size_t frames) override {
+        if (!padded_) {
+            // Padding the start and dropping the delay (both for the settings now in force)
+            // aligns the first output frame with the first input frame.
+            padded_ = true;
+            feed(nullptr, stretcher_->getPreferredStartPad());
+            toDrop_ = stretcher_->getStartDelay();
+        }
+        feed(interleaved, frames);
+        owed_ += static_cast<double>(frames) / speed_;
+    }
+
+    void finish() override {
+        if (finished_)
+            return;
+        finished_ = true;
+        const auto owed = static_cast<uint64_t>(std::llround(owed_));
+        // Silence pushes out what the stretcher holds; a bound keeps a fault from looping.
+        for (int i = 0; given_ < owed && i < 10000; ++i)
+            feed(nullptr, kBlock);
+        if (given_ > owed) {
+            const size_t extra = static_cast<size_t>(given_ - owed);
+            const size_t keep = output_.size() - std::min(output_.size(), extra * chans_);
+            output_.resize(std::max(keep, read_));
+            given_ = owed;
+        }
+    }
+
+    size_t ready() const override { return (output_.size() - read_) / chans_; }
+
+    size_t take(float* interleaved, size_t frames) override {
+        const size_t n = std::min(frames, ready());
+        std::copy_n(output_.begin() + static_cast<std::ptrdiff_t>(read_), n * chans_, interleaved);
+        read_ += n * chans_;
+        if (read_ == output_.size()) {
+            output_.clear();
+            read_ = 0;
+        }
+        return n;
+    }
+
+    void reset() override {
+        stretcher_->reset();
+        output_.clear();
+        read_ = 0;
+        owed_ = 0.0;
+        given_ = 0;
+        finished_ = false;
+        padded_ = false;
+        toDrop_ = 0;
+    }
+
+  private:
+    // Null input: silence.
+    void feed(const float* interleaved, size_t frames) {
+        while (frames > 0) {
+            const size_t n = std::min(frames, kBlock);
+            for (uint32_t c = 0; c < chans_; ++c)
+                for (size_t i = 0; i < n; ++i)
+                    planes_[c][i] = interleaved ? interleaved[i * chans_ + c] : 0.0f;
+            stretcher_->process(pointers_.data(), n, false);
+            drain();
+            if (interleaved)
+                interleaved += n * chans_;
+            frames -= n;
+        }
+    }
+
+    void drain() {
+        for (;;) {
+            const int available = stretcher_->available();
+            if (available <= 0)
+                return;
+            const size_t n = std::min(static_cast<size_t>(available), kBlock);
+            stretcher_->retrieve(pointers_.data(), n);
+            const size_t skip = std::min(n, toDrop_);
+            toDrop_ -= skip;
+            if (read_ > 0 && read_ == output_.size()) {
+                output_.clear();
+                read_ = 0;
+            }
+            for (size_t i = skip; i < n; ++i)
+                for (uint32_t c = 0; c < chans_; ++c)
+                    output_.push_back(planes_[c][i]);
+            given_ += n - skip;
+        }
+    }
+
+    uint32_t chans_ = 0;
+    std::unique_ptr<RubberBandStretcher> stretcher_;
+    std::vector<std::vector<float>> planes_;
+    std::vector<float*> pointers_;
+    std::vector<float> output_; // interleaved, from read_ on not yet taken
+    size_t read_ = 0;
+    size_t toDrop_ = 0;
+    double speed_ = 1.0;
+    double owed_ = 0.0;  // output frames the input given so far stands for
+    uint64_t given_ = 0; // output frames put in output_ since the reset
+    bool finished_ = false;
+    bool padded_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<StretchEngine> makeHighQualityEngine(uint32_t rate, uint32_t chans) {
+    auto engine = std::make_unique<RubberBandEngine>();
+    engine->prepare(rate, chans);
+    return engine;
+}
+
+} // namespace corvanel::audio

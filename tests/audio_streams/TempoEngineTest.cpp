@@ -1,0 +1,212 @@
+// What every key and tempo engine of the tempo stream must do, run for each engine.
+#include "tests/audio_streams/AudioFixtures.h"
+#include "audio/include/bass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+using namespace corvanel::audio::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+struct Engine {
+    const char* name;
+    int kind;
+};
+
+class TempoEngine : public ::testing::TestWithParam<Engine> {
+  protected:
+    struct Chain {
+        HSTREAM source = 0, tempo = 0;
+        ~Chain() {
+            BASS_StreamFree(tempo);
+            BASS_StreamFree(source);
+        }
+    };
+
+    // A decoding tempo stream with this case's engine on a fixture with these samples.
+    void open(Chain& c, const std::string& name, const std::vector<int16_t>& samples) {
+        const fs::path file = writeWav(name + "_" + GetParam().name + ".wav", samples, 2, kRate);
+        c.source = BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
+        c.tempo = BASS_FX_TempoCreate(c.source, BASS_STREAM_DECODE);
+        ASSERT_NE(c.tempo, 0u) << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_ENGINE,
+                                             static_cast<float>(GetParam().kind)));
+    }
+};
+
+std::vector<int16_t> Sine(size_t frames, double hz, double amplitude = 12000.0) {
+    std::vector<int16_t> out(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) /
+                                              static_cast<double>(kRate));
+        out[2 * i] = out[2 * i + 1] = static_cast<int16_t>(std::lround(v));
+    }
+    return out;
+}
+
+// Frequency of the left channel between two frames, from the first and last rising zero
+// crossing there, each placed between samples: far finer than a cent over a second.
+double Frequency(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double first = -1, last = -1;
+    int cycles = -1;
+    for (size_t i = from + 1; i < to && 2 * i < s.size(); ++i) {
+        const double a = s[2 * (i - 1)], b = s[2 * i];
+        if (a < 0 && b >= 0) {
+            const double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++cycles;
+        }
+    }
+    return cycles > 0 ? cycles * kRate / (last - first) : 0.0;
+}
+
+double Cents(double hz, double reference) {
+    return 1200.0 * std::log2(hz / reference);
+}
+
+TEST_P(TempoEngine, AtKeyAndTempoZeroPassesTheSamplesThroughBitExact) {
+    const auto samples = Noise(30000, 2, 11);
+    Chain c;
+    open(c, "exact", samples);
+    EXPECT_EQ(decodeAll(c.tempo, 3000), samples);
+}
+
+struct TempoCase {
+    const char* name;
+    float tempo;
+};
+
+TEST_P(TempoEngine, TempoGivesTheLengthItAsksForWithClicksInPlace) {
+    // One click every half second; a click at t must come out at t / speed, whole.
+    const size_t frames = 2 * kRate;
+    std::vector<int16_t> clicks(frames * 2, 0);
+    for (size_t at = kRate / 4; at < frames; at += kRate / 2)
+        for (size_t i = 0; i < 8; ++i)
+            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] = i % 2 ? -20000 : 20000;
+    for (const TempoCase& t : {TempoCase{"faster", 20.0f}, TempoCase{"slower", -20.0f}}) {
+        SCOPED_TRACE(t.name);
+        Chain c;
+        open(c, std::string("length_") + t.name, clicks);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, t.tempo));
+        const auto out = decodeAll(c.tempo, 8192);
+        const double speed = 1.0 + t.tempo / 100.0;
+        const double expected = static_cast<double>(frames) / speed;
+        EXPECT_NEAR(static_cast<double>(out.size() / 2), expected, expected * 0.005);
+        // The first click's loudest sample near where it belongs: an overlap-add engine may
+        // place an event a part of its segment (under 10 ms) away.
+        size_t peak = 0;
+        for (size_t i = 0; i < kRate / 2 && 2 * i < out.size(); ++i)
+            if (std::abs(out[2 * i]) > std::abs(out[2 * peak]))
+                peak = i;
+        EXPECT_NEAR(static_cast<double>(peak), (kRate / 4) / speed, kRate * 0.010);
+    }
+}
+
+struct KeyCase {
+    const char* name;
+    float key;
+    float tempo;
+};
+
+TEST_P(TempoEngine, KeyMovesAToneByItsSemitonesWithinACent) {
+    for (const KeyCase& k : {KeyCase{"up3", 3, 0}, KeyCase{"down5", -5, 0},
+                             KeyCase{"up2_faster", 2, 20}, KeyCase{"down1_slower", -1, -20}}) {
+        SCOPED_TRACE(k.name);
+        Chain c;
+        open(c, std::string("key_") + k.name, Sine(3 * kRate / 2, 440.0));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, k.key));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, k.tempo));
+        const auto out = decodeAll(c.tempo, 8192);
+        const size_t frames = out.size() / 2;
+        const double hz = Frequency(out, frames / 4, frames * 3 / 4);
+        EXPECT_NEAR(Cents(hz, 440.0 * std::pow(2.0, k.key / 12.0)), 0.0, 1.0) << hz << " Hz";
+    }
+}
+
+// Level of one frequency in left + sign * right over frames [from, to), Hann windowed.
+double Level(const std::vector<int16_t>& s, int sign, double hz, size_t from, size_t to) {
+    double re = 0, im = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double v = s[2 * i] + sign * s[2 * i + 1];
+        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i - from) /
+                                              static_cast<double>(to - from));
+        const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / kRate;
+        re += w * v * std::cos(phase);
+        im += w * v * std::sin(phase);
+    }
+    return std::hypot(re, im);
+}
+
+TEST_P(TempoEngine, WhatBothChannelsShareStaysCentred) {
+    // The reduction takes what both channels share as the voice: after the engine it must
+    // still cancel in left - right, whatever else each channel holds.
+    std::vector<int16_t> in(kRate * 2);
+    for (size_t i = 0; i < kRate; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double centre = 8000 * std::sin(2 * std::numbers::pi * 330 * t);
+        in[2 * i] = static_cast<int16_t>(
+            std::lround(centre + 6000 * std::sin(2 * std::numbers::pi * 500 * t)));
+        in[2 * i + 1] = static_cast<int16_t>(
+            std::lround(centre + 6000 * std::sin(2 * std::numbers::pi * 710 * t)));
+    }
+    Chain c;
+    open(c, "centre", in);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, 3));
+    ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, 10));
+    const auto out = decodeAll(c.tempo, 8192);
+    const size_t frames = out.size() / 2;
+    ASSERT_GT(frames, kRate / 2);
+    const double hz = 330 * std::pow(2.0, 3 / 12.0);
+    const double sum = Level(out, 1, hz, frames / 4, frames * 3 / 4);
+    const double difference = Level(out, -1, hz, frames / 4, frames * 3 / 4);
+    EXPECT_LT(20 * std::log10(difference / sum), -40.0) << "sum " << sum;
+}
+
+// The largest step between neighbouring second differences shows a click far above a tone's
+// own curvature.
+double LargestCurvature(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double most = 0;
+    to = std::min(to, s.size() / 2);
+    for (size_t i = from + 1; i + 1 < to; ++i)
+        most = std::max(
+            most, std::abs(static_cast<double>(s[2 * (i + 1)]) - 2.0 * s[2 * i] + s[2 * (i - 1)]));
+    return most;
+}
+
+TEST_P(TempoEngine, ChangingKeyOrTempoWhileDataFlowsMakesNoClick) {
+    for (const KeyCase& to : {KeyCase{"key", 3, 10}, KeyCase{"tempo", 2, -15}}) {
+        SCOPED_TRACE(to.name);
+        Chain c;
+        open(c, std::string("change_") + to.name, Sine(2 * kRate, 440.0));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, 2));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, 10));
+        std::vector<int16_t> out(kRate * 2);
+        ASSERT_EQ(BASS_ChannelGetData(c.tempo, out.data(), kRate * 4), kRate * 4);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, to.key));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, to.tempo));
+        const auto rest = decodeAll(c.tempo, 8192);
+        out.insert(out.end(), rest.begin(), rest.end());
+        // Steady before the change; around it (the engine's latency included) no more than
+        // the higher tone's curvature allows, with room for the engine's smoothing.
+        const double steady = LargestCurvature(out, kRate / 4, kRate * 3 / 4);
+        const double around = LargestCurvature(out, kRate * 3 / 4, kRate * 3 / 2);
+        EXPECT_LT(around, steady * 1.6) << "steady " << steady;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TempoEngine,
+                         ::testing::Values(Engine{"Standard", BASS_TEMPO_ENGINE_STANDARD},
+                                           Engine{"Hq", BASS_TEMPO_ENGINE_HQ}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
