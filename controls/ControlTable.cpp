@@ -44,6 +44,8 @@ constexpr std::array<ControlRow, kControlCount> kRows{{
          true,  kParameters, "FreqRangeA",     200.0,   R::Frequency},
     {C::Freqbar2,      "Freqbar2",      {1.0, kBandTopB, 0.0},        0.1,  kBandTopB, kLog16500,
          true,  kParameters, "FreqRangeB",     16500.0, R::Frequency},
+    {C::Switch3,       "Switch3",       {0.0, 1.0, 1.0, false},       0.0,  0.0,  0.0,
+         false, kParameters, "SoftMode",       0.0,     R::Switch},
 }};
 // clang-format on
 

@@ -7,7 +7,8 @@
 //
 // Units are the controls' own: dB of attenuation (VolumeBar), dB (TrackAParam), degrees
 // (TrackPParam), dB (TrackPanPot), item index (PopboxFFT), semitones (SpinKeyChange), log10 of
-// the speed factor (TrackTempo), log10 of Hz (Freqbar1, Freqbar2), 0/1 (switches). Settings
+// the speed factor (TrackTempo), log10 of Hz (Freqbar1, Freqbar2), 0/1 (switches; Switch3 on is
+// the soft reduction mode). Settings
 // values are in the file's units (see controls/Settings.h). Pure; any thread.
 
 #include <array>
@@ -28,9 +29,10 @@ enum class ControlId {
     SpinKeyChange,
     TrackTempo,
     Freqbar1,
-    Freqbar2
+    Freqbar2,
+    Switch3
 };
-inline constexpr std::size_t kControlCount = 11;
+inline constexpr std::size_t kControlCount = 12;
 
 struct ControlRange {
     double Min = 0.0;

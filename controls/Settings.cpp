@@ -54,6 +54,7 @@ TSettings ReadSettings(const TIniFile& file) {
     s.Tempo = Read(file, C::TrackTempo, def.Tempo);
     s.FreqRangeA = Read(file, C::Freqbar1, def.FreqRangeA);
     s.FreqRangeB = Read(file, C::Freqbar2, def.FreqRangeB);
+    s.SoftMode = Read(file, C::Switch3, def.SoftMode);
     return s;
 }
 
@@ -69,6 +70,7 @@ void WriteSettings(TIniFile& file, const TSettings& s) {
     Write(file, C::TrackTempo, s.Tempo);
     Write(file, C::Freqbar1, s.FreqRangeA);
     Write(file, C::Freqbar2, s.FreqRangeB);
+    Write(file, C::Switch3, s.SoftMode);
 }
 
 std::optional<TSettings> LoadSettingsFile(const std::filesystem::path& path) {
@@ -113,6 +115,7 @@ TSettingsControls ControlsFromSettings(const TSettings& s, const TSettingsContro
     c.TrackTempo = Limited(C::TrackTempo, s.Tempo, current.TrackTempo);
     c.Freqbar1 = Limited(C::Freqbar1, s.FreqRangeA, current.Freqbar1);
     c.Freqbar2 = Limited(C::Freqbar2, s.FreqRangeB, current.Freqbar2);
+    c.Switch3 = Limited(C::Switch3, s.SoftMode, current.Switch3) != 0.0;
     return c;
 }
 

@@ -3,7 +3,8 @@
 // the window's controls.
 //
 // Units: Volume dB of attenuation; ParamAmplitude dB; ParamPhase degrees; ParamPanPot dB;
-// FFTPoint sample pairs; KeyChange semitones; Tempo percent; FreqRangeA/B Hz.
+// FFTPoint sample pairs; KeyChange semitones; Tempo percent; FreqRangeA/B Hz; SoftMode 0/1
+// (1: the soft reduction mode).
 // Threads: UI thread (plain functions; nothing shared).
 #include "controls/ControlTable.h"
 #include "controls/IniFile.h"
@@ -32,6 +33,7 @@ struct TSettings {
     double Tempo = ControlRowOf(ControlId::TrackTempo).FileDefault;
     double FreqRangeA = ControlRowOf(ControlId::Freqbar1).FileDefault;
     double FreqRangeB = ControlRowOf(ControlId::Freqbar2).FileDefault;
+    bool SoftMode = ControlRowOf(ControlId::Switch3).FileDefault != 0.0;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -67,6 +69,7 @@ struct TSettingsControls {
     double TrackTempo = ControlRowOf(ControlId::TrackTempo).Start;
     double Freqbar1 = ControlRowOf(ControlId::Freqbar1).Start;
     double Freqbar2 = ControlRowOf(ControlId::Freqbar2).Start;
+    bool Switch3 = ControlRowOf(ControlId::Switch3).Start != 0.0;
 };
 
 // `current` holds the controls' values before loading. Each value passes through its control's

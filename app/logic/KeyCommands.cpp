@@ -38,6 +38,7 @@ constexpr std::array<KeyAction, kKeyActionCount> kActions{{
     {"AcbFreqHighLeft", Ctrl(F(5)), H::AcbFreqHighLeftExecute},
     {"AcbFreqHighRight", Ctrl(F(6)), H::AcbFreqHighRightExecute},
     {"AcbFFTSize", Ctrl(F(7)), H::AcbFFTSizeExecute},
+    {"AcbSoftMode", Ctrl(F(8)), H::AcbSoftModeExecute},
     {"Action11", CtrlShift(F(7)), H::AcbFFTSizeExecute},
     {"AcbResetAParam1", CtrlShift('1'), H::Panel1Click},
     {"AcbResetAParam2", CtrlShift('2'), H::Panel1Click},
@@ -80,6 +81,8 @@ std::string_view HandlerName(KeyHandler handler) {
         return "AcbEnableExecute";
     case H::AcbInverseExecute:
         return "AcbInverseExecute";
+    case H::AcbSoftModeExecute:
+        return "AcbSoftModeExecute";
     case H::AcbAParamLeftExecute:
         return "AcbAParamLeftExecute";
     case H::AcbAParamRightExecute:

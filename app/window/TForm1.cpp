@@ -136,6 +136,8 @@ void TForm1::NameControls() {
     CORVANEL_NAME(Switch1);
     CORVANEL_NAME(Label1);
     CORVANEL_NAME(Switch2);
+    CORVANEL_NAME(Switch3);
+    CORVANEL_NAME(Label21);
     CORVANEL_NAME(Label6);
     CORVANEL_NAME(TrackAParam);
     CORVANEL_NAME(Panel1);
@@ -213,6 +215,8 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { Switch1Switch(Switch1); }); });
     connect(Switch2, &ToggleSwitch::Switched, this,
             [this] { RunHandler([this] { Switch2Switch(Switch2); }); });
+    connect(Switch3, &ToggleSwitch::Switched, this,
+            [this] { RunHandler([this] { Switch3Switch(Switch3); }); });
     connect(PopboxFFT, &QComboBox::currentIndexChanged, this,
             [this] { RunHandler([this] { PopboxFFTChange(PopboxFFT); }); });
     connect(SpinKeyChange, &QDoubleSpinBox::valueChanged, this,

@@ -125,6 +125,8 @@ class TForm1 : public QWidget {
     QLabel* Label1 = nullptr;
     corvanel::window::ToggleSwitch* Switch2 = nullptr;
     QLabel* Label6 = nullptr;
+    corvanel::window::ToggleSwitch* Switch3 = nullptr; // on: the soft reduction mode
+    QLabel* Label21 = nullptr;
     corvanel::window::FloatTrackBar* TrackAParam = nullptr; // dB
     corvanel::window::CaptionPanel* Panel1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -228,6 +230,7 @@ class TForm1 : public QWidget {
     // Reduction parameters.
     void Switch1Switch(QObject* Sender = nullptr);
     void Switch2Switch(QObject* Sender = nullptr);
+    void Switch3Switch(QObject* Sender = nullptr);
     void TrackAParamChange(QObject* Sender = nullptr);
     void TrackPParamChange(QObject* Sender = nullptr);
     void TrackPanPotChange(QObject* Sender = nullptr);
@@ -279,6 +282,7 @@ class TForm1 : public QWidget {
     // Keyboard commands that move, toggle or cycle a control; its change handler applies it.
     void AcbEnableExecute(QObject* Sender = nullptr);
     void AcbInverseExecute(QObject* Sender = nullptr);
+    void AcbSoftModeExecute(QObject* Sender = nullptr);
     void AcbAParamLeftExecute(QObject* Sender = nullptr);
     void AcbAParamRightExecute(QObject* Sender = nullptr);
     void AcbPParamLeftExecute(QObject* Sender = nullptr);

@@ -285,6 +285,12 @@ void TForm1::BuildReductionSettings() {
     Panel7->setGeometry(24, 192, 449, 21);
     Label12 = Panel7->Title();
 
+    // The mode sits in the header row too, left of the debug box.
+    Switch3 = new ToggleSwitch(Expander1->Header());
+    Switch3->setGeometry(232, Expander::HeaderHeight - 23, 41, 17);
+    Label21 = MakeLabel(QStringLiteral("ソフト処理"), Expander1->Header(),
+                        QRect(278, Expander::HeaderHeight - 24, 90, 19), Qt::AlignVCenter);
+
     CheckBox1 = new QCheckBox(QStringLiteral("Debug Win."), Expander1->Header());
     // (384, -24) from the content area: the header row.
     CheckBox1->setGeometry(384, Expander::HeaderHeight - 24, 120, 19);

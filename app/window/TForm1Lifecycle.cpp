@@ -62,6 +62,7 @@ void TForm1::FormCreate(QObject*) {
     VRKeyChange.store(0.0);
     VRTempo.store(0.0);
     VRInverse.store(false);
+    VRMode.store(ReduceMode::Exact);
 
     // Moving the bars raises their change handlers, which set the band edges and labels.
     Freqbar1->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar1).Start));
@@ -87,6 +88,7 @@ void TForm1::LoadSettings() {
     current.VolumeBar = VolumeBar->Value();
     current.Switch1 = Switch1->IsChecked();
     current.Switch2 = Switch2->IsChecked();
+    current.Switch3 = Switch3->IsChecked();
     current.TrackAParam = TrackAParam->Value();
     current.TrackPParam = TrackPParam->Value();
     current.TrackPanPot = TrackPanPot->Value();
@@ -102,6 +104,7 @@ void TForm1::LoadSettings() {
     VolumeBar->SetValue(static_cast<float>(c.VolumeBar));
     Switch1->SetChecked(c.Switch1);
     Switch2->SetChecked(c.Switch2);
+    Switch3->SetChecked(c.Switch3);
     TrackAParam->SetValue(static_cast<float>(c.TrackAParam));
     TrackPParam->SetValue(static_cast<float>(c.TrackPParam));
     TrackPanPot->SetValue(static_cast<float>(c.TrackPanPot));
@@ -115,6 +118,7 @@ void TForm1::LoadSettings() {
     // volume reaches the audio when playback starts.
     Switch1Switch(nullptr);
     Switch2Switch(nullptr);
+    Switch3Switch(nullptr);
     TrackAParamChange(nullptr);
     TrackPParamChange(nullptr);
     TrackPanPotChange(nullptr);
@@ -139,6 +143,7 @@ void TForm1::SaveSettings() {
     s.Tempo = VRTempo.load();
     s.FreqRangeA = VRBand1.load();
     s.FreqRangeB = VRBand2.load();
+    s.SoftMode = VRMode.load() == ReduceMode::Soft;
     // A settings file that cannot be written is reported; shutdown goes on.
     const std::filesystem::path path = SettingsPath();
     std::string reason;

@@ -21,6 +21,11 @@ void TForm1::Switch2Switch(QObject*) {
     VRInverse.store(Switch2->IsChecked());
 }
 
+void TForm1::Switch3Switch(QObject*) {
+    // The processor restarts its overlap itself when it meets the other mode.
+    VRMode.store(Switch3->IsChecked() ? ReduceMode::Soft : ReduceMode::Exact);
+}
+
 void TForm1::TrackAParamChange(QObject*) {
     VRAParam.store(static_cast<double>(TrackAParam->Value()));
 }

@@ -46,6 +46,8 @@ std::optional<double> ProcessorStart(ControlId id) {
         return p.VRBand1.load();
     case ControlId::Freqbar2:
         return p.VRBand2.load();
+    case ControlId::Switch3:
+        return p.VRMode.load() == ReduceMode::Soft ? 1.0 : 0.0;
     }
     return std::nullopt;
 }

@@ -49,6 +49,7 @@ const char* const kFreshFile = "[Listening]\n"
                                "Tempo=-25.125\n"
                                "FreqRangeA=199.999969482422\n"
                                "FreqRangeB=16500.001953125\n"
+                               "SoftMode=0\n"
                                "\n";
 
 TSettings Unusual() {
@@ -131,6 +132,7 @@ TEST_F(SettingsFileTest, RewriteKeepsTheUsersOtherSections) {
                                     "KeyChange=0\n"
                                     "FreqRangeA=200\n"
                                     "FreqRangeB=16500\n"
+                                    "SoftMode=0\n"
                                     "\n"
                                     "[Recent]\n"
                                     "File1=/music/曲.mp3\n"
@@ -218,6 +220,9 @@ double Enable(const TSettingsControls& c) {
 double Inverse(const TSettingsControls& c) {
     return c.Switch2 ? 1 : 0;
 }
+double Soft(const TSettingsControls& c) {
+    return c.Switch3 ? 1 : 0;
+}
 
 double F(double v) {
     return static_cast<double>(static_cast<float>(v));
@@ -260,6 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"EnableYes", "[Parameters]\nEnable=yes\n", Enable, 0.0},
         LoadCase{"Enable2", "[Parameters]\nEnable=2\n", Enable, 1.0},
         LoadCase{"InverseHex", "[PARAMETERS]\ninverse=0x1\n", Inverse, 1.0},
+        LoadCase{"SoftModeOn", "[Parameters]\nSoftMode=1\n", Soft, 1.0},
+        LoadCase{"SoftModeMissing", kOnlyVolume, Soft, 0.0},
         LoadCase{"Amplitude100", "[Parameters]\nParamAmplitude=100\n", Amplitude, 70.0},
         LoadCase{"AmplitudeNegative", "[Parameters]\nParamAmplitude=-1\n", Amplitude, 0.0},
         LoadCase{"PhaseStep", "[Parameters]\nParamPhase=15.04\n", Phase, F(15.0)},
