@@ -51,6 +51,7 @@ constexpr TOptionSpec kOptions[] = {
     {"pan", 0, 1},      {"fft", 0, 1},       {"band", 0, 2},        {"key", 0, 1},
     {"tempo", 0, 1},    {"settings", 0, 1},  {"jobs", 'j', 1},      {"quiet", 0, 0},
     {"force", 0, 0},    {"version", 0, 0},   {"help", 'h', 0},      {"stretcher", 0, 1},
+    {"mode", 0, 1},
 };
 
 // The option the name spells out, or the one option it begins (an abbreviation); an
@@ -121,6 +122,10 @@ class TParser {
             c.Switch1 = false;
         } else if (name == "inverse") {
             c.Switch2 = true;
+        } else if (name == "mode") {
+            if (values[0] != "exact" && values[0] != "soft")
+                return shownName + ": expected exact or soft, not \"" + values[0] + "\"";
+            c.SwitchSoftMode = values[0] == "soft";
         } else if (name == "amplitude") {
             return PutNumber(shownName, values[0], ControlId::TrackAParam, c.TrackAParam);
         } else if (name == "phase") {
@@ -312,6 +317,8 @@ formats recognised without seeking; not MP4/M4A.
                            default), low compression
       --off                reduction switched off (key and tempo only)
       --inverse            output what the reduction removes
+      --mode exact|soft    exact (default): a yes/no decision per bin; soft: a windowed
+                           transform with a gain per bin, gentler on the accompaniment
   -a, --amplitude DB       0..70, default 70
   -p, --phase DEG          1..60 in steps of 0.1, default 15
       --pan VALUE          -20..20, default 0

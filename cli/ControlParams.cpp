@@ -22,6 +22,8 @@ void SetParamsFromControls(const TSettingsControls& c, ReduceParams& p) {
     p.VRTempo = Parameter(C::TrackTempo, c.TrackTempo);
     p.VRBand1 = Parameter(C::Freqbar1, c.Freqbar1);
     p.VRBand2 = Parameter(C::Freqbar2, c.Freqbar2);
+    p.VRMode = Parameter(C::SwitchSoftMode, c.SwitchSoftMode) != 0.0 ? ReduceMode::Soft
+                                                                     : ReduceMode::Exact;
 }
 
 } // namespace corvanel::cli

@@ -48,6 +48,8 @@ constexpr std::array<ControlRow, kControlCount> kRows{{
     // standard one. A choice of sound against processor time, like the frame size: no reset.
     {C::SwitchStretcher, "SwitchStretcher", {0.0, 1.0, 1.0, false},   0.0,  0.0,  1.0,
          false, kParameters, "Stretcher",      0.0,     R::Switch},
+    {C::SwitchSoftMode,       "SwitchSoftMode",       {0.0, 1.0, 1.0, false},       0.0,  0.0,  0.0,
+         false, kParameters, "SoftMode",       0.0,     R::Switch},
 }};
 // clang-format on
 

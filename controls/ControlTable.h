@@ -8,8 +8,8 @@
 // Units are the controls' own: dB of attenuation (VolumeBar), dB (TrackAParam), degrees
 // (TrackPParam), dB (TrackPanPot), item index (PopboxFFT), semitones (SpinKeyChange), log10 of
 // the speed factor (TrackTempo), log10 of Hz (Freqbar1, Freqbar2), 0/1 (switches; for
-// SwitchStretcher 1 is the high-quality key and tempo engine). Settings
-// values are in the file's units (see controls/Settings.h). Pure; any thread.
+// SwitchStretcher 1 is the high-quality key and tempo engine, for SwitchSoftMode the soft reduction
+// mode). Settings values are in the file's units (see controls/Settings.h). Pure; any thread.
 
 #include <array>
 #include <cstddef>
@@ -30,9 +30,10 @@ enum class ControlId {
     TrackTempo,
     Freqbar1,
     Freqbar2,
-    SwitchStretcher
+    SwitchStretcher,
+    SwitchSoftMode
 };
-inline constexpr std::size_t kControlCount = 12;
+inline constexpr std::size_t kControlCount = 13;
 
 struct ControlRange {
     double Min = 0.0;

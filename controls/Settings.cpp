@@ -55,6 +55,7 @@ TSettings ReadSettings(const TIniFile& file) {
     s.FreqRangeA = Read(file, C::Freqbar1, def.FreqRangeA);
     s.FreqRangeB = Read(file, C::Freqbar2, def.FreqRangeB);
     s.Stretcher = Read(file, C::SwitchStretcher, def.Stretcher);
+    s.SoftMode = Read(file, C::SwitchSoftMode, def.SoftMode);
     return s;
 }
 
@@ -71,6 +72,7 @@ void WriteSettings(TIniFile& file, const TSettings& s) {
     Write(file, C::Freqbar1, s.FreqRangeA);
     Write(file, C::Freqbar2, s.FreqRangeB);
     Write(file, C::SwitchStretcher, s.Stretcher);
+    Write(file, C::SwitchSoftMode, s.SoftMode);
 }
 
 std::optional<TSettings> LoadSettingsFile(const std::filesystem::path& path) {
@@ -120,6 +122,7 @@ TSettingsControls ControlsFromSettings(const TSettings& s, const TSettingsContro
     c.Freqbar1 = Limited(C::Freqbar1, s.FreqRangeA, current.Freqbar1);
     c.Freqbar2 = Limited(C::Freqbar2, s.FreqRangeB, current.Freqbar2);
     c.SwitchStretcher = Limited(C::SwitchStretcher, s.Stretcher, current.SwitchStretcher) != 0.0;
+    c.SwitchSoftMode = Limited(C::SwitchSoftMode, s.SoftMode, current.SwitchSoftMode) != 0.0;
     return c;
 }
 

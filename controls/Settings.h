@@ -4,7 +4,7 @@
 //
 // Units: Volume dB of attenuation; ParamAmplitude dB; ParamPhase degrees; ParamPanPot dB;
 // FFTPoint sample pairs; KeyChange semitones; Tempo percent; FreqRangeA/B Hz; Stretcher 0/1
-// (1: the high-quality key and tempo engine).
+// (1: the high-quality key and tempo engine); SoftMode 0/1 (1: the soft reduction mode).
 // Threads: UI thread (plain functions; nothing shared).
 #include "controls/ControlTable.h"
 #include "controls/IniFile.h"
@@ -34,6 +34,7 @@ struct TSettings {
     double FreqRangeA = ControlRowOf(ControlId::Freqbar1).FileDefault;
     double FreqRangeB = ControlRowOf(ControlId::Freqbar2).FileDefault;
     bool Stretcher = ControlRowOf(ControlId::SwitchStretcher).FileDefault != 0.0;
+    bool SoftMode = ControlRowOf(ControlId::SwitchSoftMode).FileDefault != 0.0;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -70,6 +71,7 @@ struct TSettingsControls {
     double Freqbar1 = ControlRowOf(ControlId::Freqbar1).Start;
     double Freqbar2 = ControlRowOf(ControlId::Freqbar2).Start;
     bool SwitchStretcher = ControlRowOf(ControlId::SwitchStretcher).Start != 0.0;
+    bool SwitchSoftMode = ControlRowOf(ControlId::SwitchSoftMode).Start != 0.0;
 };
 
 // `current` holds the controls' values before loading. Each value passes through its control's

@@ -17,6 +17,7 @@ std::atomic<double>& VRKeyChange = VR.VRKeyChange;
 std::atomic<double>& VRTempo = VR.VRTempo;
 std::atomic<double>& VRBand1 = VR.VRBand1;
 std::atomic<double>& VRBand2 = VR.VRBand2;
+std::atomic<ReduceMode>& VRMode = VR.VRMode;
 
 double BandEdgeFromBar(float barValue) {
     return static_cast<double>(std::pow(10.0f, barValue));

@@ -2,7 +2,8 @@
 // rules that turn a control's value into one of them.
 //
 // Units: VRAParam dB, VRPParam degrees, VRPanPot dB of expected right-over-left level,
-// VRFFTPoint sample pairs per frame, VRKeyChange semitones, VRTempo percent, VRBand1/VRBand2 Hz.
+// VRFFTPoint sample pairs per frame, VRMode the reduction's kind, VRKeyChange semitones, VRTempo
+// percent, VRBand1/VRBand2 Hz.
 //
 // Threads: the UI thread writes the values; the audio thread reads them without a lock.
 // Each is one lock-free atomic word, read and written whole; no order between two values
@@ -19,6 +20,9 @@ namespace corvanel {
 inline constexpr double kStartBand1 = 199.99996948242188;
 inline constexpr double kStartBand2 = 16500.001953125;
 
+// Exact: the per-bin yes/no decision on long unwindowed frames. Soft: SoftReducer.h.
+enum class ReduceMode : std::int32_t { Exact = 0, Soft = 1 };
+
 struct ReduceParams {
     std::atomic<bool> VREnable{false};
     std::atomic<bool> VRInverse{false};
@@ -30,11 +34,13 @@ struct ReduceParams {
     std::atomic<double> VRTempo{0.0};
     std::atomic<double> VRBand1{kStartBand1};
     std::atomic<double> VRBand2{kStartBand2};
+    std::atomic<ReduceMode> VRMode{ReduceMode::Exact};
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<double>::is_always_lock_free);
 static_assert(std::atomic<std::int32_t>::is_always_lock_free);
+static_assert(std::atomic<ReduceMode>::is_always_lock_free);
 
 // The program's parameters, and each one under its own name.
 extern ReduceParams VR;
@@ -48,6 +54,7 @@ extern std::atomic<double>& VRKeyChange;
 extern std::atomic<double>& VRTempo;
 extern std::atomic<double>& VRBand1;
 extern std::atomic<double>& VRBand2;
+extern std::atomic<ReduceMode>& VRMode;
 
 // Band edge in Hz from a frequency bar's value (log10 of Hz): 10^v in single precision.
 double BandEdgeFromBar(float barValue);

@@ -69,7 +69,7 @@ struct ReduceProcessor::Workspace {
 };
 
 ReduceProcessor::ReduceProcessor(ReduceParams& params, SimdPath path)
-    : FParams(params), FSimdPath(path) {
+    : FParams(params), FSimdPath(path), FSoft(path) {
     PrepareFrameSize(FParams.VRFFTPoint.load(std::memory_order_relaxed));
 }
 
@@ -82,6 +82,7 @@ void ReduceProcessor::PrepareFrameSize(std::int32_t pairs) {
     if (!IsValidFrameSize(pairs))
         return;
     WorkspaceFor(pairs);
+    FSoft.Prepare(pairs);
 }
 
 ReduceProcessor::Workspace& ReduceProcessor::WorkspaceFor(std::int32_t n) {
@@ -132,6 +133,7 @@ void ReduceProcessor::ApplyPendingEmpty() {
     if (pending & kEmptyOverlap) {
         FHistoryQueue.Clear();
         FTailQueue.Clear();
+        FSoft.Reset();
     }
     if (pending & (kEmptyAll & ~kEmptyOverlap))
         FSoundQueue.Clear();
@@ -176,6 +178,17 @@ void ReduceProcessor::Run(const ReduceSink& sink, bool pauseAfterPassThrough, st
         FSoundQueue.TakeRoom(ws.soundRoom);
         FHistoryQueue.TakeRoom(ws.historyRoom);
         FTailQueue.TakeRoom(ws.tailRoom);
+        FSoft.Reset();
+    }
+    const bool soft = FParams.VRMode.load(std::memory_order_relaxed) == ReduceMode::Soft &&
+                      SoftReducer::Supports(n);
+    const ReduceMode mode = soft ? ReduceMode::Soft : ReduceMode::Exact;
+    if (mode != FQueuedMode) {
+        // Neither mode can continue from what the other held.
+        FHistoryQueue.Clear();
+        FTailQueue.Clear();
+        FSoft.Reset();
+        FQueuedMode = mode;
     }
 
     // The queue counts in signed 32 bits: a block of 2 GiB or more goes in in pieces.
@@ -185,6 +198,12 @@ void ReduceProcessor::Run(const ReduceSink& sink, bool pauseAfterPassThrough, st
         FSoundQueue.Write(block + queued, static_cast<std::int32_t>(piece));
         queued += piece;
     } while (queued < length);
+
+    if (soft) {
+        ProcessSoftHops(WorkspaceFor(n), sink);
+        silence();
+        return;
+    }
 
     const std::int64_t frameBytes = 4 * static_cast<std::int64_t>(n);
     if (FSoundQueue.TrueLength() >= frameBytes) {
@@ -251,6 +270,25 @@ void ReduceProcessor::ProcessFrame(Workspace& ws, const ReduceSink& sink) {
 
     if (sink)
         sink(reinterpret_cast<const std::uint8_t*>(frame), static_cast<std::uint32_t>(3 * n));
+}
+
+void ReduceProcessor::ProcessSoftHops(Workspace& ws, const ReduceSink& sink) {
+    const std::int32_t hopPairs = SoftReducer::HopPairs(ws.n);
+    const std::int32_t hopBytes = 4 * hopPairs;
+    const SoftSettings settings{FParams.VRBand1.load(std::memory_order_relaxed),
+                                FParams.VRBand2.load(std::memory_order_relaxed),
+                                static_cast<double>(SourceRate()),
+                                FParams.VRPanPot.load(std::memory_order_relaxed),
+                                FParams.VRAParam.load(std::memory_order_relaxed),
+                                FParams.VRPParam.load(std::memory_order_relaxed),
+                                FParams.VRInverse.load(std::memory_order_relaxed)};
+    std::int16_t* hop = ws.frame.data();
+    while (FSoundQueue.TrueLength() >= hopBytes) {
+        ReadOrZero(FSoundQueue, hop, hopBytes);
+        FSoft.ProcessHop(ws.n, settings, hop, hop);
+        if (sink)
+            sink(reinterpret_cast<const std::uint8_t*>(hop), static_cast<std::uint32_t>(hopBytes));
+    }
 }
 
 } // namespace corvanel

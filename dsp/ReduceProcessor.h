@@ -7,6 +7,10 @@
 // N in sample pairs (a frame is 4·N bytes, a quarter N bytes); the source rate in Hz.
 // Output runs one quarter frame (N bytes) behind the input.
 //
+// VRMode Soft hands the framing to SoftReducer: the same queue in, the same quarter frame
+// behind, the output in hops of N/16 pairs, so playback, its held-back end and the aligned
+// export treat both modes alike. Frame lengths SoftReducer does not take run the exact way.
+//
 // Threads: Process and ProcessTo run on the audio thread (or, for an export, on the UI
 // thread while no audio-thread call can run); they are not re-entrant. The Request*
 // functions, ChangeFrameSize and SetSourceRate may be called by the UI thread at any time;
@@ -21,6 +25,7 @@
 #include "dsp/MemoryQueue.h"
 #include "dsp/PackedFFT.h"
 #include "dsp/ReduceParams.h"
+#include "dsp/SoftReducer.h"
 #include "dsp/Transform.h"
 
 #include <array>
@@ -104,10 +109,12 @@ class ReduceProcessor {
     void ApplyPendingEmpty();
     Workspace& WorkspaceFor(std::int32_t n);
     void ProcessFrame(Workspace& ws, const ReduceSink& sink);
+    void ProcessSoftHops(Workspace& ws, const ReduceSink& sink);
 
     ReduceParams& FParams;
     SimdPath FSimdPath;
     TMemoryQueue FSoundQueue, FHistoryQueue, FTailQueue;
+    SoftReducer FSoft;
     ReduceSink FPlaybackSink, FEncoderSink;
     std::chrono::milliseconds FPassThroughPause{20};
     std::atomic<std::uint32_t> FSourceRate{44100};
@@ -115,6 +122,8 @@ class ReduceProcessor {
 
     // Audio-thread state. The frame length that the overlap queues hold data of (0: none).
     std::int32_t FQueuedN = 0;
+    // The mode the held overlap belongs to.
+    ReduceMode FQueuedMode = ReduceMode::Exact;
     // Set while a frame has read from the queues but not yet written its tail back.
     bool FFrameOpen = false;
     // Working storage per frame length, created at most once each and kept until the end.

@@ -56,6 +56,7 @@ LiveRender::Settings LiveRender::Read(const ReduceParams& p) {
     s.Band2 = p.VRBand2.load(r);
     s.Key = p.VRKeyChange.load(r);
     s.Tempo = p.VRTempo.load(r);
+    s.Mode = p.VRMode.load(r);
     s.N = p.VRFFTPoint.load(std::memory_order_acquire);
     return s;
 }
@@ -71,6 +72,7 @@ void LiveRender::Apply(const Settings& s) {
     FParams.VRBand2.store(s.Band2, r);
     FParams.VRKeyChange.store(s.Key, r);
     FParams.VRTempo.store(s.Tempo, r);
+    FParams.VRMode.store(s.Mode, r);
     FParams.VRFFTPoint.store(s.N, std::memory_order_release);
 }
 

@@ -4,7 +4,7 @@
 // its own and hands out the next frames. Every frame carries its index in the post-tempo
 // timeline, and the position in the source that index stands for is kept, so that a change can
 // be rendered anew from the frame about to be handed out:
-//  - reduction parameters (on/off, inverse, A, P, pan, band, frame length): the processor is
+//  - reduction parameters (on/off, mode, inverse, A, P, pan, band, frame length): the processor is
 //    restarted on its frame grid, two frames before that point, on the post-tempo audio it
 //    already had, so that from that point on it gives exactly what it would have given with
 //    the new values from the start;
@@ -64,6 +64,7 @@ class LiveRender {
         bool Enable = false, Inverse = false;
         double A = 0, P = 0, Pan = 0, Band1 = 0, Band2 = 0, Key = 0, Tempo = 0;
         std::int32_t N = 0;
+        ReduceMode Mode = ReduceMode::Exact;
         bool operator==(const Settings&) const = default;
     };
     static Settings Read(const ReduceParams& params);

@@ -38,8 +38,9 @@ constexpr std::array<KeyAction, kKeyActionCount> kActions{{
     {"AcbFreqHighLeft", Ctrl(F(5)), H::AcbFreqHighLeftExecute},
     {"AcbFreqHighRight", Ctrl(F(6)), H::AcbFreqHighRightExecute},
     {"AcbFFTSize", Ctrl(F(7)), H::AcbFFTSizeExecute},
+    {"AcbSoftMode", Ctrl(F(8)), H::AcbSoftModeExecute},
     {"Action11", CtrlShift(F(7)), H::AcbFFTSizeExecute},
-    {"AcbStretcher", Ctrl(F(8)), H::AcbStretcherExecute},
+    {"AcbStretcher", Ctrl(F(9)), H::AcbStretcherExecute},
     {"AcbResetAParam1", CtrlShift('1'), H::Panel1Click},
     {"AcbResetAParam2", CtrlShift('2'), H::Panel1Click},
     {"AcbResetPParam1", CtrlShift('3'), H::Panel2Click},
@@ -81,6 +82,8 @@ std::string_view HandlerName(KeyHandler handler) {
         return "AcbEnableExecute";
     case H::AcbInverseExecute:
         return "AcbInverseExecute";
+    case H::AcbSoftModeExecute:
+        return "AcbSoftModeExecute";
     case H::AcbAParamLeftExecute:
         return "AcbAParamLeftExecute";
     case H::AcbAParamRightExecute:

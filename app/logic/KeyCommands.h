@@ -24,6 +24,7 @@ enum class KeyHandler {
     Button4Click,
     AcbEnableExecute,
     AcbInverseExecute,
+    AcbSoftModeExecute,
     AcbAParamLeftExecute,
     AcbAParamRightExecute,
     AcbPParamLeftExecute,

@@ -137,6 +137,8 @@ void TForm1::NameControls() {
     CORVANEL_NAME(Switch1);
     CORVANEL_NAME(Label1);
     CORVANEL_NAME(Switch2);
+    CORVANEL_NAME(SwitchSoftMode);
+    CORVANEL_NAME(LabelSoftMode);
     CORVANEL_NAME(Label6);
     CORVANEL_NAME(SwitchStretcher);
     CORVANEL_NAME(LabelStretcher);
@@ -221,6 +223,8 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { Switch2Switch(Switch2); }); });
     connect(SwitchStretcher, &ToggleSwitch::Switched, this,
             [this] { RunHandler([this] { SwitchStretcherSwitch(SwitchStretcher); }); });
+    connect(SwitchSoftMode, &ToggleSwitch::Switched, this,
+            [this] { RunHandler([this] { SwitchSoftModeSwitch(SwitchSoftMode); }); });
     connect(PopboxFFT, &QComboBox::currentIndexChanged, this,
             [this] { RunHandler([this] { PopboxFFTChange(PopboxFFT); }); });
     connect(SpinKeyChange, &QDoubleSpinBox::valueChanged, this,

@@ -127,6 +127,8 @@ class TForm1 : public QWidget {
     QLabel* Label6 = nullptr;
     corvanel::window::ToggleSwitch* SwitchStretcher = nullptr; // in the expander's header
     QLabel* LabelStretcher = nullptr;
+    corvanel::window::ToggleSwitch* SwitchSoftMode = nullptr; // on: the soft reduction mode
+    QLabel* LabelSoftMode = nullptr;
     corvanel::window::FloatTrackBar* TrackAParam = nullptr; // dB
     corvanel::window::CaptionPanel* Panel1 = nullptr;
     QLabel* Label3 = nullptr;
@@ -233,6 +235,7 @@ class TForm1 : public QWidget {
     void Switch1Switch(QObject* Sender = nullptr);
     void Switch2Switch(QObject* Sender = nullptr);
     void SwitchStretcherSwitch(QObject* Sender = nullptr);
+    void SwitchSoftModeSwitch(QObject* Sender = nullptr);
     void TrackAParamChange(QObject* Sender = nullptr);
     void TrackPParamChange(QObject* Sender = nullptr);
     void TrackPanPotChange(QObject* Sender = nullptr);
@@ -284,6 +287,7 @@ class TForm1 : public QWidget {
     // Keyboard commands that move, toggle or cycle a control; its change handler applies it.
     void AcbEnableExecute(QObject* Sender = nullptr);
     void AcbInverseExecute(QObject* Sender = nullptr);
+    void AcbSoftModeExecute(QObject* Sender = nullptr);
     void AcbAParamLeftExecute(QObject* Sender = nullptr);
     void AcbAParamRightExecute(QObject* Sender = nullptr);
     void AcbPParamLeftExecute(QObject* Sender = nullptr);

@@ -117,6 +117,9 @@ void RunKeyHandler(TForm1& form, KeyHandler handler) {
     case H::AcbInverseExecute:
         form.AcbInverseExecute(&form);
         return;
+    case H::AcbSoftModeExecute:
+        form.AcbSoftModeExecute(&form);
+        return;
     case H::AcbFFTSizeExecute:
         form.AcbFFTSizeExecute(&form);
         return;
@@ -166,6 +169,11 @@ void TForm1::AcbEnableExecute(QObject*) {
 
 void TForm1::AcbInverseExecute(QObject*) {
     Switch2->SetChecked(!Switch2->IsChecked()); // Switched() runs Switch2Switch
+}
+
+void TForm1::AcbSoftModeExecute(QObject*) {
+    SwitchSoftMode->SetChecked(
+        !SwitchSoftMode->IsChecked()); // Switched() runs SwitchSoftModeSwitch
 }
 
 void TForm1::AcbAParamLeftExecute(QObject*) {

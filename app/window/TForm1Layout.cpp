@@ -288,10 +288,15 @@ void TForm1::BuildReductionSettings() {
 
     // In the header: it steers playback and export whether the settings are open or not.
     SwitchStretcher = new ToggleSwitch(Expander1->Header());
-    SwitchStretcher->setGeometry(216, Expander::HeaderHeight - 22, 41, 17);
+    SwitchStretcher->setGeometry(232, Expander::HeaderHeight - 22, 41, 17);
     SwitchStretcher->SetChecked(ControlRowOf(ControlId::SwitchStretcher).Design != 0.0);
     LabelStretcher = MakeLabel(QStringLiteral("高品質キー・テンポ"), Expander1->Header(),
-                               QRect(262, Expander::HeaderHeight - 23, 116, 17));
+                               QRect(276, Expander::HeaderHeight - 23, 106, 17));
+    // The mode sits in the header row too, left of the debug box.
+    SwitchSoftMode = new ToggleSwitch(Expander1->Header());
+    SwitchSoftMode->setGeometry(118, Expander::HeaderHeight - 22, 41, 17);
+    LabelSoftMode = MakeLabel(QStringLiteral("ソフト処理"), Expander1->Header(),
+                              QRect(162, Expander::HeaderHeight - 23, 66, 17));
 
     CheckBox1 = new QCheckBox(QStringLiteral("Debug Win."), Expander1->Header());
     // (384, -24) from the content area: the header row.

@@ -63,6 +63,7 @@ void TForm1::FormCreate(QObject*) {
     VRKeyChange.store(0.0);
     VRTempo.store(0.0);
     VRInverse.store(false);
+    VRMode.store(ReduceMode::Exact);
 
     // Moving the bars raises their change handlers, which set the band edges and labels.
     Freqbar1->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar1).Start));
@@ -89,6 +90,7 @@ void TForm1::LoadSettings() {
     current.VolumeBar = VolumeBar->Value();
     current.Switch1 = Switch1->IsChecked();
     current.Switch2 = Switch2->IsChecked();
+    current.SwitchSoftMode = SwitchSoftMode->IsChecked();
     current.TrackAParam = TrackAParam->Value();
     current.TrackPParam = TrackPParam->Value();
     current.TrackPanPot = TrackPanPot->Value();
@@ -105,6 +107,7 @@ void TForm1::LoadSettings() {
     VolumeBar->SetValue(static_cast<float>(c.VolumeBar));
     Switch1->SetChecked(c.Switch1);
     Switch2->SetChecked(c.Switch2);
+    SwitchSoftMode->SetChecked(c.SwitchSoftMode);
     TrackAParam->SetValue(static_cast<float>(c.TrackAParam));
     TrackPParam->SetValue(static_cast<float>(c.TrackPParam));
     TrackPanPot->SetValue(static_cast<float>(c.TrackPanPot));
@@ -119,6 +122,7 @@ void TForm1::LoadSettings() {
     // volume reaches the audio when playback starts.
     Switch1Switch(nullptr);
     Switch2Switch(nullptr);
+    SwitchSoftModeSwitch(nullptr);
     TrackAParamChange(nullptr);
     TrackPParamChange(nullptr);
     TrackPanPotChange(nullptr);
@@ -145,6 +149,7 @@ void TForm1::SaveSettings() {
     s.FreqRangeA = VRBand1.load();
     s.FreqRangeB = VRBand2.load();
     s.Stretcher = SwitchStretcher->IsChecked();
+    s.SoftMode = VRMode.load() == ReduceMode::Soft;
     // A settings file that cannot be written is reported; shutdown goes on.
     const std::filesystem::path path = SettingsPath();
     std::string reason;

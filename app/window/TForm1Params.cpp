@@ -25,6 +25,11 @@ void TForm1::SwitchStretcherSwitch(QObject*) {
     Chain().SwitchStretcherSwitch(SwitchStretcher->IsChecked());
 }
 
+void TForm1::SwitchSoftModeSwitch(QObject*) {
+    // The processor restarts its overlap itself when it meets the other mode.
+    VRMode.store(SwitchSoftMode->IsChecked() ? ReduceMode::Soft : ReduceMode::Exact);
+}
+
 void TForm1::TrackAParamChange(QObject*) {
     VRAParam.store(static_cast<double>(TrackAParam->Value()));
 }

@@ -33,7 +33,7 @@ std::size_t FrameCount(std::int32_t n) {
 }
 
 // Second argument, when given: the instruction set (0 baseline, 1 AVX2, 2 AVX-512) instead of
-// the processor's default.
+// the processor's default. Third, when given and 1: the soft mode.
 void BM_Processor(benchmark::State& state) {
     const auto n = static_cast<std::int32_t>(state.range(0));
     corvanel::SimdPath path = corvanel::BestSimdPath();
@@ -47,6 +47,8 @@ void BM_Processor(benchmark::State& state) {
     corvanel::ReduceParams params;
     params.VREnable = true;
     params.VRFFTPoint = n;
+    if (state.range(2) == 1)
+        params.VRMode = corvanel::ReduceMode::Soft;
     corvanel::ReduceProcessor processor(params, path);
     std::size_t frames = 0;
     const corvanel::ReduceSink sink = [&](const std::uint8_t*, std::uint32_t) { ++frames; };
@@ -200,12 +202,15 @@ void BM_FftwFloor(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Processor)
-    ->Args({8192, -1})
-    ->Args({16384, -1})
-    ->Args({32768, -1})
-    ->Args({16384, 0})
-    ->Args({16384, 1})
-    ->Args({16384, 2})
+    ->Args({8192, -1, 0})
+    ->Args({16384, -1, 0})
+    ->Args({32768, -1, 0})
+    ->Args({16384, 0, 0})
+    ->Args({16384, 1, 0})
+    ->Args({16384, 2, 0})
+    ->Args({8192, -1, 1})
+    ->Args({16384, -1, 1})
+    ->Args({32768, -1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackedTransformsOnly)
     ->Arg(8192)

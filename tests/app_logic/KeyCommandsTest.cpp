@@ -43,7 +43,8 @@ const Binding kBindings[] = {
     {Qt::Key_F6, kCtrl, "AcbFreqHighRight", "AcbFreqHighRightExecute"},
     {Qt::Key_F7, kCtrl, "AcbFFTSize", "AcbFFTSizeExecute"},
     {Qt::Key_F7, kCtrlShift, "Action11", "AcbFFTSizeExecute"},
-    {Qt::Key_F8, kCtrl, "AcbStretcher", "AcbStretcherExecute"},
+    {Qt::Key_F9, kCtrl, "AcbStretcher", "AcbStretcherExecute"},
+    {Qt::Key_F8, kCtrl, "AcbSoftMode", "AcbSoftModeExecute"},
     {Qt::Key_1, kCtrlShift, "AcbResetAParam1", "Panel1Click"},
     {Qt::Key_2, kCtrlShift, "AcbResetAParam2", "Panel1Click"},
     {Qt::Key_3, kCtrlShift, "AcbResetPParam1", "Panel2Click"},
@@ -140,7 +141,7 @@ TEST(StoredKeyScanCode, ShiftedDigitSymbolsMatchTheirDigitKey) {
 TEST(KeyActionLookup, UnboundCombinationsFindNothing) {
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_O, {}}), nullptr);
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_1, Qt::ShiftModifier}), nullptr);
-    EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_F9, kCtrl}), nullptr);
+    EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_F10, kCtrl}), nullptr);
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_O, kCtrl | Qt::AltModifier}), nullptr);
 }
 

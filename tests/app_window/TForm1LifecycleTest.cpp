@@ -93,6 +93,7 @@ TEST_F(LifecycleTest, FirstRunStartsWithTheDesignValuesAndCloseWritesBothSection
                               "FreqRangeA=199.999969482422\n"
                               "FreqRangeB=16500.001953125\n"
                               "Stretcher=1\n"
+                              "SoftMode=0\n"
                               "\n");
     // Shut down: the library is freed.
     EXPECT_FALSE(BASS_Start());

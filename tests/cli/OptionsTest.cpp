@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(p.VRTempo, 0.0);
                         EXPECT_EQ(p.VRBand1, kStartBand1);
                         EXPECT_EQ(p.VRBand2, kStartBand2);
+                        EXPECT_EQ(p.VRMode, ReduceMode::Exact);
                     }},
         // The bars hold single-precision logarithms: the edges are not 200 and 16500.
         ControlCase{"BandThroughTheBarsLogarithm",
@@ -111,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(p.VREnable);
                         EXPECT_TRUE(p.VRInverse);
                     }},
+        ControlCase{"SoftMode",
+                    {"--mode", "soft"},
+                    [](const ReduceParams& p) { EXPECT_EQ(p.VRMode, ReduceMode::Soft); }},
+        ControlCase{"ExactModeAfterSoft",
+                    {"--mode", "soft", "--mode", "exact"},
+                    [](const ReduceParams& p) { EXPECT_EQ(p.VRMode, ReduceMode::Exact); }},
         ControlCase{"LaterOptionWins",
                     {"-a", "10", "--amplitude", "20"},
                     [](const ReduceParams& p) { EXPECT_EQ(p.VRAParam, 20.0); }}),
@@ -214,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TempoBelowMinusHundred", {"--tempo", "-100", "a.wav"}, "tempo"},
         UsageCase{"QualityWord", {"-q", "best", "a.wav"}, "lo, md or hi"},
         UsageCase{"StretcherWord", {"--stretcher", "fine", "a.wav"}, "standard or hq"},
+        UsageCase{"ModeWord", {"--mode", "gentle", "a.wav"}, "exact or soft"},
         UsageCase{"JobsZero", {"-j", "0", "a.wav"}, "jobs"},
         UsageCase{"FlagWithValue", {"--force=yes", "a.wav"}, "no value"},
         UsageCase{"FormatWithPath", {"-f", "a/b", "a.wav"}, "not an extension"},
@@ -305,7 +313,7 @@ TEST(SettingsOption, ReadsARealSettingsFile) {
     const test::TempFolder folder;
     const auto ini = folder / "corvanel.ini";
     std::ofstream(ini) << "[Listening]\nVolume=45\n\n[Parameters]\nEnable=1\nParamPhase=40\n"
-                          "FFTPoint=8192\nFreqRangeB=9000\nTempo=-20\n";
+                          "FFTPoint=8192\nFreqRangeB=9000\nTempo=-20\nSoftMode=1\n";
     const TParseResult parsed = ParseCliArguments({"--settings", ini.string(), "a.wav"});
     ASSERT_EQ(parsed.Error, "");
     ReduceParams p;
@@ -316,6 +324,7 @@ TEST(SettingsOption, ReadsARealSettingsFile) {
     EXPECT_EQ(p.VRFFTPoint, 8192);
     EXPECT_NEAR(p.VRBand2, 9000.0, 0.01);
     EXPECT_NEAR(p.VRTempo, -20.0, 1e-3);
+    EXPECT_EQ(p.VRMode, ReduceMode::Soft);
 }
 
 } // namespace

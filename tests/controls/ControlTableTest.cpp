@@ -48,6 +48,8 @@ std::optional<double> ProcessorStart(ControlId id) {
         return p.VRBand2.load();
     case ControlId::SwitchStretcher:
         return std::nullopt; // the tempo stream's, not the processor's
+    case ControlId::SwitchSoftMode:
+        return p.VRMode.load() == ReduceMode::Soft ? 1.0 : 0.0;
     }
     return std::nullopt;
 }

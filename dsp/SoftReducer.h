@@ -1,0 +1,92 @@
+// SoftReducer: the soft reduction mode. A windowed short-time transform (Hann, 75 % overlap)
+// of W = N/4 points per hop of W/4 sample pairs. Per bin, the channels' statistics smoothed
+// over three bins and a few hops give the strongest coherent component and its direction;
+// the closer that direction's level and phase difference are to the target's (A and P set
+// the tolerances) and the more coherent the channels, the larger the share of that component
+// taken out of both channels. What is not coherent (panned sound, stereo reverb) stays, and
+// so does every bin outside the band.
+//
+// It works hop by hop on input the caller has framed: each hop takes W/4 sample pairs and
+// gives back as many, W = N/4 pairs behind the input (the same quarter frame the exact mode
+// runs behind), starting with W pairs of silence after a reset.
+//
+// Units: 16-bit interleaved stereo; N = VRFFTPoint in sample pairs; rates in Hz; the level
+// tolerance in dB, the phase tolerance in degrees, the pan as in ReduceParams.
+// Threads: Prepare may run on any thread at any time; Reset and ProcessHop run on the
+// thread that runs the processor (not re-entrant). Once a length is prepared, a hop
+// allocates nothing.
+#pragma once
+
+#include "base/AudioThread.h"
+#include "dsp/PackedFFT.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace corvanel {
+
+// What one hop reads of the reduction's parameters.
+struct SoftSettings {
+    double band1 = 200.0, band2 = 16500.0; // Hz, either order, edges excluded
+    double rate = 44100.0;                 // Hz
+    double panPot = 0.0;                   // the target: -panPot dB of left over right
+    double aParam = 70.0;                  // level tolerance (0: nothing is removed)
+    double pParam = 15.0;                  // phase tolerance
+    bool inverse = false;                  // output what was removed
+};
+
+// How much of a bin goes, and along which direction: from the bin's smoothed statistics
+// (powers of left and right, their cross-spectrum left·conj(right)) the strongest coherent
+// component's direction (left weight complex, right weight real, unit length); its share
+// that goes, 0 … 1, falls off with the distance of its level ratio and phase difference from
+// the target's and with the channels' lack of coherence.
+struct SoftRemoval {
+    double gain = 0.0;
+    double leftRe = 0.0, leftIm = 0.0, right = 0.0;
+};
+
+struct SoftGainRule {
+    explicit SoftGainRule(const SoftSettings& s);
+
+    SoftRemoval Evaluate(double powerL, double powerR, double crossRe, double crossIm) const;
+
+    double targetRatio;  // expected powerL / powerR
+    double levelSlope;   // gain lost per unit of |ln(power ratio / target's)|
+    double phaseCosEdge; // cosine of the phase tolerance
+    bool removes;        // false when the level tolerance is 0
+};
+
+class SoftReducer {
+  public:
+    explicit SoftReducer(SimdPath path = BestSimdPath());
+    ~SoftReducer();
+    SoftReducer(const SoftReducer&) = delete;
+    SoftReducer& operator=(const SoftReducer&) = delete;
+
+    // Frame lengths N the mode runs at: the exact mode's, from 64 pairs on (shorter ones
+    // leave no room for a window).
+    static bool Supports(std::int32_t framePairs);
+    static std::int32_t HopPairs(std::int32_t framePairs) { return framePairs / 16; }
+
+    // Makes the storage of a frame length ahead of the first hop that needs it.
+    void Prepare(std::int32_t framePairs);
+    // Forgets the input and output held: the next hop starts from silence.
+    CORVANEL_AUDIO_THREAD void Reset() { FResetPending = true; }
+    // One hop of HopPairs(framePairs) pairs from in to out (they may be the same buffer).
+    CORVANEL_AUDIO_THREAD void ProcessHop(std::int32_t framePairs, const SoftSettings& settings,
+                                          const std::int16_t* in, std::int16_t* out);
+
+  private:
+    struct Workspace;
+    static constexpr int kSizeSlots = 23;
+
+    Workspace& WorkspaceFor(std::int32_t framePairs);
+
+    SimdPath FPath;
+    std::array<std::atomic<Workspace*>, kSizeSlots> FWorkspaces{};
+    Workspace* FCurrent = nullptr;
+    bool FResetPending = true;
+};
+
+} // namespace corvanel
