@@ -73,6 +73,7 @@ TForm1::TForm1(QWidget* parent)
     BuildTimers();
     NameControls();
     ConnectHandlers();
+    BuildReadouts();
 
     Expander1Resize(Expander1);
     Timer1->start();

@@ -117,7 +117,9 @@ class TForm1 : public QWidget {
     corvanel::window::PictureButton* Button4 = nullptr;
     QLabel* Image5 = nullptr;
     QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr; // elapsed time
+    QLabel* Label17 = nullptr;        // elapsed time
+    QLabel* LengthLabel = nullptr;    // the song's length, under the elapsed time
+    QLabel* SongTitleLabel = nullptr; // title and artist from the tags, over the position bar
 
     // ---- Reduction settings
     corvanel::window::Expander* Expander1 = nullptr;
@@ -312,6 +314,9 @@ class TForm1 : public QWidget {
     void BuildBusyOverlay();
     void BuildTimers();
     void ConnectHandlers();
+    // The values of the bars on hover (and while dragged), the song's length and title.
+    void BuildReadouts();
+    void ShowSongReadouts(double elapsedSeconds, double lengthSeconds);
     void NameControls();
 
     // Stops and frees the audio library, then releases what the chain shares with it.

@@ -42,6 +42,7 @@ void TForm1::Timer2Timer(QObject*) {
         Edit1->text().isEmpty(), SeparatorsOf(QLocale::system()).time);
 
     Label17->setText(tick.label);
+    ShowSongReadouts(position, length);
     {
         const ProgramMove move(*TrackPosition);
         TrackPosition->SetMax(tick.bar.maximum);
