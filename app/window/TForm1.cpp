@@ -17,6 +17,8 @@
 #include "app/widgets/WholeItemComboBox.h"
 #include "app/widgets/WindowLook.h"
 
+#include "controls/SongMemory.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -74,6 +76,7 @@ TForm1::TForm1(QWidget* parent)
     NameControls();
     ConnectHandlers();
     BuildReadouts();
+    BuildSongMemoryBox();
 
     Expander1Resize(Expander1);
     Timer1->start();

@@ -10,6 +10,7 @@
 #include "engine/OutputTap.h"
 #include "engine/StreamChain.h"
 #include "export/OutputChoice.h"
+#include "controls/PracticeSettings.h"
 
 #include "app/window/ActiveWindowKeys.h"
 #include "app/logic/ScopeTrace.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -60,6 +62,7 @@ class UiPrompts;
 } // namespace corvanel::dialogs
 
 namespace corvanel {
+class SongMemory;
 class TExportRun;
 } // namespace corvanel
 
@@ -154,7 +157,8 @@ class TForm1 : public QWidget {
     QLabel* Label14 = nullptr;
     corvanel::window::CaptionPanel* Panel7 = nullptr;
     QLabel* Label12 = nullptr;
-    QCheckBox* CheckBox1 = nullptr; // in the expander's header row
+    QCheckBox* CheckBox1 = nullptr;     // in the expander's header row
+    QCheckBox* SongMemoryBox = nullptr; // per-song memory on or off, in the same row
 
     // ---- Debug list
     corvanel::window::CalloutPanel* CalloutPanel1 = nullptr;
@@ -208,6 +212,12 @@ class TForm1 : public QWidget {
     static std::filesystem::path SettingsPath();
     void LoadSettings();
     void SaveSettings();
+
+    // Per-song memory: a song chosen to play brings back the settings it was last played
+    // with, after the song left behind is remembered with the present ones.
+    bool PerSongMemoryOn() const;
+    void SongChosen(const QString& path);
+    void RememberCurrentSong();
 
   public slots:
     // Life cycle (start-up, shutdown and the settings file).
@@ -316,6 +326,13 @@ class TForm1 : public QWidget {
     void ConnectHandlers();
     // The values of the bars on hover (and while dragged), the song's length and title.
     void BuildReadouts();
+    void BuildSongMemoryBox();
+    // The practice tools' settings, read with the controls' and written with them.
+    void LoadPractice();
+    const corvanel::TPracticeSettings& Practice();
+    corvanel::TPracticeSettings FPractice;
+    // Read when first needed; a store that cannot be read is reported once.
+    corvanel::SongMemory* SongStore();
     void ShowSongReadouts(double elapsedSeconds, double lengthSeconds);
     void NameControls();
 
@@ -344,4 +361,6 @@ class TForm1 : public QWidget {
     corvanel::TExportRun* FExportRun = nullptr; // the run in progress
     std::filesystem::path FProgramFolder;
     bool FCloseAfterExport = false;
+    std::unique_ptr<corvanel::SongMemory> FSongMemory;
+    std::string FSongKey; // the song whose settings the controls hold; empty: none
 };
