@@ -1,6 +1,7 @@
 #include "controls/SongMemory.h"
 
 #include "base/InstallPaths.h"
+#include "controls/ControlRules.h"
 #include "controls/IniFile.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <type_traits>
 
 namespace corvanel {
 
@@ -54,6 +56,53 @@ std::filesystem::path SongMemoryPath() {
         return overridden;
     const std::filesystem::path folder = UserDataFolder();
     return folder.empty() ? folder : folder / "songs.ini";
+}
+
+TSettingsControls WithSongSettings(const SongSettings& song, TSettingsControls c) {
+    for (const ControlRow& row : ControlRows()) {
+        const auto found = song.find(std::string(row.Key));
+        if (found == song.end() || !RememberedPerSong(row))
+            continue;
+        const auto put = [&](auto& field) {
+            field = static_cast<std::remove_reference_t<decltype(field)>>(
+                ControlFromSetting(row, found->second, static_cast<double>(field)));
+        };
+        switch (row.Id) {
+        case ControlId::Switch1:
+            put(c.Switch1);
+            break;
+        case ControlId::Switch2:
+            put(c.Switch2);
+            break;
+        case ControlId::TrackAParam:
+            put(c.TrackAParam);
+            break;
+        case ControlId::TrackPParam:
+            put(c.TrackPParam);
+            break;
+        case ControlId::TrackPanPot:
+            put(c.TrackPanPot);
+            break;
+        case ControlId::PopboxFFT:
+            put(c.PopboxFFT);
+            break;
+        case ControlId::SpinKeyChange:
+            put(c.SpinKeyChange);
+            break;
+        case ControlId::TrackTempo:
+            put(c.TrackTempo);
+            break;
+        case ControlId::Freqbar1:
+            put(c.Freqbar1);
+            break;
+        case ControlId::Freqbar2:
+            put(c.Freqbar2);
+            break;
+        default:
+            break;
+        }
+    }
+    return c;
 }
 
 SongMemory::SongMemory(std::filesystem::path file, std::size_t capacity)

@@ -12,6 +12,7 @@
 //
 // Threads: one object per thread; UI thread in the window, the batch's main thread in the CLI.
 #include "controls/ControlTable.h"
+#include "controls/Settings.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -33,6 +34,10 @@ bool RememberedPerSong(const ControlRow& row);
 
 // $CORVANEL_SONG_MEMORY when set, else <user data folder>/songs.ini; empty when unknown.
 std::filesystem::path SongMemoryPath();
+
+// The controls with a song's remembered values put in, each limited as its control limits it;
+// a control the song has no value for keeps its value in `controls`.
+TSettingsControls WithSongSettings(const SongSettings& song, TSettingsControls controls);
 
 class SongMemory {
   public:
