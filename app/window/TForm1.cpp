@@ -77,6 +77,7 @@ TForm1::TForm1(QWidget* parent)
     ConnectHandlers();
     BuildReadouts();
     BuildSongMemoryBox();
+    BuildRecentFiles();
 
     Expander1Resize(Expander1);
     Timer1->start();

@@ -36,6 +36,7 @@ class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPainter;
 class QPlainTextEdit;
 class QProgressBar;
@@ -219,6 +220,15 @@ class TForm1 : public QWidget {
     void SongChosen(const QString& path);
     void RememberCurrentSong();
 
+    // A file chosen to play, however: remembered among the recent files, and its own settings
+    // brought back.
+    void SourceChosen(const QString& path);
+    // The recent files, newest first, as the drop-down in the path box lists them.
+    QStringList RecentFiles() const;
+    QMenu* RecentMenu = nullptr;
+    // A file another start of the program handed over (empty: none); the window comes forward.
+    void OpenHandedFile(const QString& path);
+
   public slots:
     // Life cycle (start-up, shutdown and the settings file).
     void FormCreate(QObject* Sender = nullptr);
@@ -327,6 +337,8 @@ class TForm1 : public QWidget {
     // The values of the bars on hover (and while dragged), the song's length and title.
     void BuildReadouts();
     void BuildSongMemoryBox();
+    void BuildRecentFiles();
+    void FillRecentMenu();
     // The practice tools' settings, read with the controls' and written with them.
     void LoadPractice();
     const corvanel::TPracticeSettings& Practice();

@@ -154,6 +154,7 @@ void TForm1::SaveSettings() {
 void TForm1::LoadPractice() {
     FPractice = LoadPracticeSettings(SettingsPath());
     SongMemoryBox->setChecked(FPractice.PerSong);
+    FillRecentMenu();
 }
 
 const TPracticeSettings& TForm1::Practice() {

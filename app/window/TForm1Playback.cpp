@@ -20,7 +20,7 @@ void TForm1::ChooseSourcePath(const QString& chosen) {
         chosen.isEmpty() ? std::nullopt : std::optional<std::string>(chosen.toStdString()));
     if (path) {
         Edit1->setText(QString::fromStdString(*path));
-        SongChosen(Edit1->text());
+        SourceChosen(Edit1->text());
     }
 }
 
@@ -38,7 +38,7 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     // The play button and the play command come with a sender; the export run without one.
     // A path typed or set without the open dialog is a song chosen too.
     if (Sender)
-        SongChosen(Edit1->text());
+        SourceChosen(Edit1->text());
     ChainControls controls;
     controls.Path = Edit1->text().toStdString();
     controls.Volume = VolumeBar->Value();
