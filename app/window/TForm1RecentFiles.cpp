@@ -5,6 +5,7 @@
 #include "app/widgets/Artwork.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -47,7 +48,8 @@ QStringList TForm1::RecentFiles() const {
 }
 
 void TForm1::SourceChosen(const QString& path) {
-    if (path.isEmpty())
+    // A mistyped path is not worth offering again.
+    if (!QFileInfo(path).isFile())
         return;
     AddRecentFile(FPractice.RecentFiles, path.toStdString());
     FillRecentMenu();

@@ -66,7 +66,8 @@ TEST_F(OneWindow, NoRunningWindowMeansThisStartIsTheFirst) {
 TEST_F(OneWindow, RecentFilesAreOfferedNewestFirstAfterARestart) {
     const QString a = File("a.wav"), b = File("b.wav"), c = File("c.wav");
     Open();
-    for (const QString& path : {a, b, c, a})
+    const QString missing = QString::fromStdString((Folder() / "missing.wav").string());
+    for (const QString& path : {a, b, missing, c, a})
         form->ChooseSourcePath(path);
     EXPECT_EQ(form->RecentFiles(), QStringList({a, c, b}));
     Reopen();
