@@ -25,8 +25,8 @@ using encode::EncodeFault;
 using encode::EncodeQueue;
 using encode::EncodeResult;
 
-constexpr DWORD kKnownFlags =
-    BASS_ENCODE_NOHEAD | BASS_ENCODE_PCM | BASS_ENCODE_QUEUE | BASS_ENCODE_AUTOFREE | BASS_UNICODE;
+constexpr DWORD kKnownFlags = BASS_ENCODE_NOHEAD | BASS_ENCODE_PCM | BASS_ENCODE_QUEUE |
+                              BASS_ENCODE_AUTOFREE | BASS_ENCODE_STDOUT | BASS_UNICODE;
 
 class Encoder final : public HandleObject {
   public:
@@ -109,9 +109,14 @@ extern "C" HENCODE BASS_Encode_Start(DWORD handle, const void* cmdline, DWORD fl
         fail(BASS_ERROR_HANDLE, "not a channel");
         return 0;
     }
-    const std::string text = (flags & BASS_UNICODE) != 0
-                                 ? corvanel::Utf16ToUtf8Lossy(static_cast<const char16_t*>(cmdline))
-                                 : std::string(static_cast<const char*>(cmdline));
+    // A file name's bytes come through as they are, also where they are not UTF-8.
+    std::string text;
+    if ((flags & BASS_UNICODE) != 0) {
+        const auto* wide = static_cast<const char16_t*>(cmdline);
+        text = corvanel::PathFromUtf16(wide).value_or(corvanel::Utf16ToUtf8Lossy(wide));
+    } else {
+        text = static_cast<const char*>(cmdline);
+    }
 
     EncodeResult started;
     std::unique_ptr<encode::EncoderOutput> output;
@@ -129,7 +134,7 @@ extern "C" HENCODE BASS_Encode_Start(DWORD handle, const void* cmdline, DWORD fl
             fail(BASS_ERROR_ILLPARAM, "empty command line");
             return 0;
         }
-        output = encode::startProgramOutput(argv, started);
+        output = encode::startProgramOutput(argv, (flags & BASS_ENCODE_STDOUT) != 0, started);
     }
     if (!output) {
         fail(errorCodeFor(started.fault), started.detail);

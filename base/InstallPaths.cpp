@@ -38,10 +38,6 @@ std::filesystem::path InstalledDataFolder(const std::filesystem::path& executabl
     return (executableFolder / CORVANEL_BIN_TO_DATA).lexically_normal();
 }
 
-std::filesystem::path InstalledDocFolder(const std::filesystem::path& executableFolder) {
-    return (executableFolder / CORVANEL_BIN_TO_DOC).lexically_normal();
-}
-
 bool IsInstalledProgram(const std::filesystem::path& executableFolder) {
     std::error_code error;
     return std::filesystem::is_directory(InstalledDataFolder(executableFolder), error);

@@ -17,8 +17,6 @@ std::filesystem::path UserDataFolder();
 
 // <prefix>/share/corvanel for a program installed in <prefix>/bin.
 std::filesystem::path InstalledDataFolder(const std::filesystem::path& executableFolder);
-// <prefix>/share/doc/corvanel for a program installed in <prefix>/bin.
-std::filesystem::path InstalledDocFolder(const std::filesystem::path& executableFolder);
 // Whether the program runs from an install (its data folder is there), not from a build tree
 // or a portable folder.
 bool IsInstalledProgram(const std::filesystem::path& executableFolder);

@@ -36,6 +36,15 @@ fs::path Identity(const std::string& path) {
     return ec ? fs::absolute(FromUtf8(path), ec).lexically_normal() : canonical;
 }
 
+// Containers whose index is written at the end, after going back to the start: a pipe cannot
+// go back, so their encoder fails after the whole file was processed.
+bool NeedsSeekableOutput(std::string_view extension) {
+    for (const std::string_view seeking : {".m4a", ".mp4", ".m4b", ".mov"})
+        if (EqualNoCase(extension, seeking))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue,
@@ -53,6 +62,11 @@ TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatal
         }
     } else {
         format.Extension = "." + options.Format.value_or("wav");
+        if (options.Output && NeedsSeekableOutput(format.Extension)) {
+            format.Error = "-o -: " + format.Extension.substr(1) +
+                           " cannot be written to a pipe (name a file with -o)";
+            return format;
+        }
     }
 
     for (const auto& line : catalogue.Lines(kExtensionSection)) {

@@ -41,10 +41,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     // Audio is not read from or written to a terminal, where it could only be typed or shown.
-    for (const auto& input : options.Inputs)
+    for (const auto& input : options.Inputs) {
+        if (input == kStandardStream && !env.InputOpen)
+            return UsageError(err, "standard input is closed: pipe audio into -, or name a file");
         if (input == kStandardStream && env.InputTerminal)
             return UsageError(err, "standard input is a terminal: pipe audio into -, or name "
                                    "a file");
+    }
+    if (options.Output == kStandardStream && !env.OutputOpen)
+        return UsageError(err, "standard output is closed: redirect it, or name a file with -o");
     if (options.Output == kStandardStream && env.OutputTerminal)
         return UsageError(err, "standard output is a terminal: redirect it, or name a file "
                                "with -o");
@@ -108,8 +113,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             result.Message = std::move(reason);
         } else {
             display.Started(i, file.Input);
-            const TFileExport exportJob{file.Input,  file.Output,     format.Extension,
-                                        controls[i], options.Quality, encodeDir};
+            const TFileExport exportJob{file.Input,      file.Output, format.Extension, controls[i],
+                                        options.Quality, encodeDir,   options.Force};
             const std::function<void(double)> progress = [&display, i](double percent) {
                 display.Progress(i, percent);
             };

@@ -23,6 +23,8 @@ struct TCliEnvironment {
     std::function<int()> ColumnsNow;    // the width after a resize; empty: Columns throughout
     bool InputTerminal = false;         // standard input is a terminal: "-" is refused
     bool OutputTerminal = false;        // standard output is a terminal: "-o -" is refused
+    bool InputOpen = true;              // standard input was not closed: else "-" is refused
+    bool OutputOpen = true;             // standard output was not closed: else "-o -" is refused
     std::atomic<bool>* Abort = nullptr; // set to stop the batch (Ctrl+C)
 };
 

@@ -1,4 +1,5 @@
 #include "cli/CliOptions.h"
+#include "base/TextFileRead.h"
 #include "base/Version.h"
 
 #include "controls/ControlRules.h"
@@ -149,8 +150,12 @@ class TParser {
             PutSetting(shownName, *percent, ControlId::TrackTempo, c.TrackTempo);
         } else if (name == "settings") {
             const auto settings = FLoader(values[0]);
-            if (!settings)
-                return shownName + ": cannot read the settings file \"" + values[0] + "\"";
+            if (!settings) {
+                std::string bytes;
+                const TTextFileRead read = ReadTextFile(std::filesystem::path(values[0]), bytes);
+                return shownName + ": cannot read the settings file \"" + values[0] + "\"" +
+                       (read == TTextFileRead::Read ? "" : " (" + Describe(read) + ")");
+            }
             // The window loads into its start-up controls, whatever came before.
             c = ControlsFromSettings(*settings, TSettingsControls{});
         } else if (name == "jobs") {
@@ -329,7 +334,13 @@ own messages are shown only when its file fails.
 
 Exit status: 0 every file written; 1 any file failed, was aborted or not started;
 2 usage error (nothing written); 130 after Ctrl+C (SIGINT), 143 after SIGTERM,
-once the running outputs are closed.
+129 after SIGHUP, once the running outputs are closed.
+
+Examples:
+  corvanel-cli -f mp3 -d karaoke *.wav
+      every WAV file here to MP3 in the folder karaoke, the centre vocal reduced
+  corvanel-cli --key -2 --tempo 10 -o practice.flac song.mp3
+      one song two semitones lower and 10 % faster, to FLAC
 )";
 }
 

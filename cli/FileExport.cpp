@@ -4,6 +4,8 @@
 #include "cli/ControlParams.h"
 #include "export/EncoderCatalogue.h"
 #include "export/ExportRun.h"
+#include "export/SameFile.h"
+#include "audio/include/StandardOutput.h"
 #include "audio/include/bass.h"
 #include "engine/StreamChain.h"
 
@@ -65,6 +67,11 @@ std::string UnreadableReason(const std::string& path) {
         error = errno;
     else if (S_ISDIR(st.st_mode))
         error = EISDIR;
+    // /dev/zero, /dev/null, /dev/urandom: there is nothing to say of their bytes but that.
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "is a device, not a file";
+    else if (S_ISSOCK(st.st_mode))
+        return "is a socket, not a file";
     else if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd < 0)
         error = errno;
     else
@@ -87,7 +94,7 @@ std::string UnreadableReason(const std::string& path) {
 // Where the run reads and writes for "-": the process's own streams. An encoder program
 // writes its own stream to its standard output, which it shares with this process.
 constexpr const char* kStdinPath = "/dev/stdin";
-constexpr const char* kStdoutPath = "/dev/stdout";
+constexpr const char* kStdoutPath = audio::kStandardOutputPath;
 
 } // namespace
 
@@ -111,9 +118,18 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
         state.Edit2 = IsWaveEncoder(state.EncodeProgram) ? kStdoutPath : "-";
     state.QualitySelecter = job.Quality;
 
+    // Standard output redirected into the input (`>> song.wav`, `1<> song.wav`) would be
+    // written while it is read.
+    if (toStdout && SameFileAsDescriptor(input, STDOUT_FILENO)) {
+        TJobResult refused;
+        refused.Outcome = TJobOutcome::Failed;
+        refused.Message = std::string(kSameAsSourceMessage) + "（standard output is the input）";
+        return refused;
+    }
+
     TJobView view(progress, abort);
     TExportOptions options;
-    options.PassThroughPause = std::chrono::milliseconds(0); // pacing for a window only
+    options.ReplaceExisting = job.Force;
     TExportRun run(chain, state, view, options);
     view.SetRun(run);
 
@@ -140,15 +156,20 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
         break;
     default: {
         result.Outcome = TJobOutcome::Failed;
-        std::string message =
-            exported.Message.empty() ? "the export did not run" : exported.Message;
-        // The encoder's lines follow the failure's line instead of joining it.
-        if (!exported.EncoderMessages.empty() && message.size() > exported.EncoderMessages.size())
-            message.resize(message.size() - exported.EncoderMessages.size() - 1);
-        if (const std::string reason = UnreadableReason(input); !reason.empty())
-            message += "（" + reason + "）";
-        result.Message = OneLine(message);
-        result.Details = exported.EncoderMessages;
+        // The first line says the real cause; the run's own wording (Japanese) and the
+        // encoder's lines follow it, each on a line of its own.
+        if (const std::string reason = UnreadableReason(input); !reason.empty()) {
+            result.Message = reason;
+        } else if (!exported.Cause.empty()) {
+            result.Message = OneLine(exported.Cause);
+            result.Details = OneLine(exported.Reason);
+            if (!exported.EncoderMessages.empty())
+                result.Details += "\n" + exported.EncoderMessages;
+        } else {
+            std::string message = exported.Reason.empty() ? exported.Message : exported.Reason;
+            result.Message = OneLine(message.empty() ? "the export did not run" : message);
+            result.Details = exported.EncoderMessages;
+        }
         break;
     }
     }

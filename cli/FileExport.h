@@ -23,6 +23,7 @@ struct TFileExport {
     TSettingsControls Controls; // the window's controls
     int Quality = 1;            // QualitySelecter
     std::string EncodeDir;      // the catalogue's folder, ending in a separator
+    bool Force = false;         // replace a file that took the output's name meanwhile
 };
 
 // Written, Failed (with the run's message, the system's reason when the input cannot be

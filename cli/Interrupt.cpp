@@ -16,10 +16,12 @@ void InstallInterruptHandler() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP); // the terminal closed: like SIGTERM
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // Ignored here and so in every child; while blocked, Linux still queues them for sigwait.
     signal(SIGINT, SIG_IGN);
     signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
     // The watcher starts with every signal blocked, so that none meant for another watcher
     // (the terminal's resize) is taken and lost here.
     sigset_t all, old;
@@ -32,7 +34,7 @@ void InstallInterruptHandler() {
         gSignal.store(received);
         gInterrupted.store(true);
         if (sigwait(&signals, &received) == 0)
-            _exit(128 + received);
+            EndBySignal(received);
     }).detach();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
@@ -43,6 +45,18 @@ std::atomic<bool>& InterruptFlag() {
 
 int InterruptSignal() {
     return gSignal.load();
+}
+
+void EndBySignal(int received) {
+    // A shell stops its loop only when the child died of the signal; a plain exit status of
+    // 130 reads as "the program handled Ctrl+C itself" and the loop goes on.
+    signal(received, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, received);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(received);
+    _exit(128 + received);
 }
 
 } // namespace corvanel::cli

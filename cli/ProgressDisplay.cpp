@@ -2,6 +2,7 @@
 
 #include "export/OutputChoice.h"
 #include "cli/TerminalText.h"
+#include "base/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ void TProgressDisplay::Started(std::size_t file, const std::string& input) {
     if (FMode != TMode::Terminal)
         return;
     std::lock_guard lock(FLock);
-    FRunning[file] = TRunning{std::string(FileNamePart(input)), 0.0};
+    FRunning[file] = TRunning{EscapeInvalidUtf8(FileNamePart(input)), 0.0};
     EraseBars();
     DrawBars();
 }
@@ -67,7 +68,8 @@ void TProgressDisplay::Finished(std::size_t file, const std::string& input,
     if (FMode == TMode::Terminal)
         EraseBars();
     if (show) {
-        FOut << FinishedLine(input, output, result) << '\n';
+        // Names keep their bytes; those that are not UTF-8 are shown as \xHH.
+        FOut << EscapeInvalidUtf8(FinishedLine(input, output, result)) << '\n';
         if (result.Outcome == TJobOutcome::Failed)
             for (std::size_t at = 0; at < result.Details.size();) {
                 const std::size_t end =

@@ -1,6 +1,7 @@
 // corvanel-cli: the export run without a window, for batches.
 #include "cli/CliMain.h"
 #include "cli/Interrupt.h"
+#include "cli/StandardStreams.h"
 #include "cli/TerminalText.h"
 #include "cli/TerminalWidth.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    const corvanel::cli::TStandardStreams streams = corvanel::cli::HoldStandardDescriptors();
     // Before any thread starts, so that every thread inherits the blocked signals.
     corvanel::cli::InstallInterruptHandler();
     const bool terminal = corvanel::cli::WatchTerminalWidth(STDERR_FILENO);
@@ -33,11 +35,17 @@ int main(int argc, char** argv) {
     env.ColumnsNow = corvanel::cli::TerminalWidth;
     env.InputTerminal = isatty(STDIN_FILENO) == 1;
     env.OutputTerminal = isatty(STDOUT_FILENO) == 1;
+    env.InputOpen = streams.InputOpen;
+    env.OutputOpen = streams.OutputOpen;
     env.Abort = &corvanel::cli::InterruptFlag();
 
     const int status = corvanel::cli::RunCli(args, std::cout, std::cerr, env);
-    // The shell's convention after a signal, so that a loop over files stops as well.
-    if (const int received = corvanel::cli::InterruptSignal(); received != 0)
-        return 128 + received;
+    if (const int received = corvanel::cli::InterruptSignal(); received != 0) {
+        // Nothing runs at exit on the way out: what is still buffered goes out now.
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        corvanel::cli::EndBySignal(received);
+    }
     return status;
 }

@@ -19,11 +19,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so not seen by shlibdeps: the Japanese font. (Qt's SVG plug-ins come with
-# libqt6svg6, which the window links.)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "lame, flac, vorbis-tools, opus-tools, ffmpeg, qt6-translations-l10n")
+# Loaded at run time, so not seen by shlibdeps: the Japanese font and Qt's Japanese texts (file
+# dialogs, standard buttons), without which part of the interface is English. (Qt's SVG
+# plug-ins come with libqt6svg6, which the window links.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, flac, vorbis-tools, opus-tools, ffmpeg")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_PREFIX /usr)

@@ -1,5 +1,8 @@
 #include "controls/IniFile.h"
 
+#include "base/TextCodec.h"
+#include "base/TextFileRead.h"
+
 #include "base/MarkedText.h"
 
 #include <QLocale>
@@ -74,17 +77,18 @@ TIniFile::TIniFile(char decimalSeparator)
     : FDecimalSeparator(decimalSeparator != 0 ? decimalSeparator : UserDecimalSeparator()) {}
 
 TIniFile::TLoadResult TIniFile::LoadFromFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
+    std::string bytes;
+    switch (ReadTextFile(file, bytes)) {
+    case TTextFileRead::Read:
+        break;
+    case TTextFileRead::Missing:
         return TLoadResult::Missing;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    case TTextFileRead::Unreadable:
         return TLoadResult::Unreadable;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return TLoadResult::Unreadable;
-    LoadFromBytes(bytes.str());
+    case TTextFileRead::TooLarge:
+        return TLoadResult::TooLarge;
+    }
+    LoadFromBytes(bytes);
     return TLoadResult::Loaded;
 }
 
@@ -242,6 +246,10 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
         asSection.Text != section)
         return false;
     const std::string entryLine = std::string(key) + "=" + std::string(value);
+    // A UTF-16 file carries characters: bytes that are none would come back changed.
+    const bool utf16 = FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE;
+    if (utf16 && !(IsValidUtf8(section) && IsValidUtf8(entryLine)))
+        return false;
     const TLine asEntry = ReadLine(entryLine);
     if (!CarriedByOneLine(entryLine) || asEntry.Kind != TLine::TKind::Entry || !asEntry.HasEquals ||
         asEntry.Text != key || asEntry.Value != value)

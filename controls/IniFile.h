@@ -21,7 +21,8 @@ namespace corvanel {
 class TIniFile {
   public:
     enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
-    enum class TLoadResult { Loaded, Missing, Unreadable };
+    // TooLarge: past kTextFileLimit (base/TextFileRead.h), nothing loaded.
+    enum class TLoadResult { Loaded, Missing, Unreadable, TooLarge };
 
     // decimalSeparator: the one character floats are written and read with; 0 takes the
     // user's number format.

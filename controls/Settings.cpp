@@ -82,9 +82,13 @@ bool SaveSettingsFile(const std::filesystem::path& path, const TSettings& settin
                       std::string* reason) noexcept {
     try {
         TIniFile file;
-        if (file.LoadFromFile(path) == TIniFile::TLoadResult::Unreadable) {
+        if (const auto loaded = file.LoadFromFile(path);
+            loaded == TIniFile::TLoadResult::Unreadable ||
+            loaded == TIniFile::TLoadResult::TooLarge) {
             if (reason)
-                *reason = "the present file cannot be read";
+                *reason = loaded == TIniFile::TLoadResult::TooLarge
+                              ? "the present file is too large to be a settings file"
+                              : "the present file cannot be read";
             return false;
         }
         WriteSettings(file, settings);

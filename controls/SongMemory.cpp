@@ -115,6 +115,11 @@ SongMemory::SongMemory(std::filesystem::path file, std::size_t capacity)
     case TIniFile::TLoadResult::Unreadable:
         FProblem = "the song memory cannot be read";
         return;
+    case TIniFile::TLoadResult::TooLarge:
+        // Far beyond what the bounded store writes: not ours.
+        FProblem = "the song memory is too large to be Corvanel's; it starts empty";
+        FSetAside = true;
+        return;
     case TIniFile::TLoadResult::Loaded:
         break;
     }

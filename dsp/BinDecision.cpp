@@ -12,7 +12,7 @@
 #include "dsp/BinDecision.h"
 
 #include "dsp/SimdVector.h"
-#include "dsp/WaveFFT.h"
+#include "dsp/Transform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "dsp/PackedFFT.h"
-#include "dsp/WaveFFT.h"
+#include "dsp/Transform.h"
 
 #include <vector>
 

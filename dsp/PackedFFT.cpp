@@ -11,7 +11,7 @@
 
 #include "dsp/CorvanelError.h"
 #include "dsp/SimdVector.h"
-#include "dsp/WaveFFT.h"
+#include "dsp/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,33 +179,31 @@ CORVANEL_SIMD_INLINE void Radix2Inverse(double* __restrict re, double* __restric
 template <int W>
 CORVANEL_SIMD_INLINE void Gather(typename simd::VectorOf<W>::type (&v)[4],
                                  typename simd::VectorOf<W>::type (&a)[4]) {
-    using M = typename simd::VectorOf<W>::mask;
     if constexpr (W == 2) {
-        a[0] = __builtin_shuffle(v[0], v[2], M{0, 2});
-        a[1] = __builtin_shuffle(v[0], v[2], M{1, 3});
-        a[2] = __builtin_shuffle(v[1], v[3], M{0, 2});
-        a[3] = __builtin_shuffle(v[1], v[3], M{1, 3});
+        a[0] = __builtin_shufflevector(v[0], v[2], 0, 2);
+        a[1] = __builtin_shufflevector(v[0], v[2], 1, 3);
+        a[2] = __builtin_shufflevector(v[1], v[3], 0, 2);
+        a[3] = __builtin_shufflevector(v[1], v[3], 1, 3);
     } else {
-        const auto t0 = __builtin_shuffle(v[0], v[1], M{0, 4, 2, 6});
-        const auto t1 = __builtin_shuffle(v[0], v[1], M{1, 5, 3, 7});
-        const auto t2 = __builtin_shuffle(v[2], v[3], M{0, 4, 2, 6});
-        const auto t3 = __builtin_shuffle(v[2], v[3], M{1, 5, 3, 7});
-        a[0] = __builtin_shuffle(t0, t2, M{0, 1, 4, 5});
-        a[1] = __builtin_shuffle(t1, t3, M{0, 1, 4, 5});
-        a[2] = __builtin_shuffle(t0, t2, M{2, 3, 6, 7});
-        a[3] = __builtin_shuffle(t1, t3, M{2, 3, 6, 7});
+        const auto t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 2, 6);
+        const auto t1 = __builtin_shufflevector(v[0], v[1], 1, 5, 3, 7);
+        const auto t2 = __builtin_shufflevector(v[2], v[3], 0, 4, 2, 6);
+        const auto t3 = __builtin_shufflevector(v[2], v[3], 1, 5, 3, 7);
+        a[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        a[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        a[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        a[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
     }
 }
 
 template <int W>
 CORVANEL_SIMD_INLINE void Scatter(typename simd::VectorOf<W>::type (&a)[4],
                                   typename simd::VectorOf<W>::type (&v)[4]) {
-    using M = typename simd::VectorOf<W>::mask;
     if constexpr (W == 2) {
-        v[0] = __builtin_shuffle(a[0], a[1], M{0, 2});
-        v[1] = __builtin_shuffle(a[2], a[3], M{0, 2});
-        v[2] = __builtin_shuffle(a[0], a[1], M{1, 3});
-        v[3] = __builtin_shuffle(a[2], a[3], M{1, 3});
+        v[0] = __builtin_shufflevector(a[0], a[1], 0, 2);
+        v[1] = __builtin_shufflevector(a[2], a[3], 0, 2);
+        v[2] = __builtin_shufflevector(a[0], a[1], 1, 3);
+        v[3] = __builtin_shufflevector(a[2], a[3], 1, 3);
     } else {
         Gather<W>(a, v); // a 4 x 4 transpose undoes itself
     }

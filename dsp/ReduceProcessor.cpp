@@ -70,14 +70,6 @@ struct ReduceProcessor::Workspace {
 
 ReduceProcessor::ReduceProcessor(ReduceParams& params, SimdPath path)
     : FParams(params), FSimdPath(path) {
-    for (TWaveFFT* fft : {&FWaveFFT1, &FWaveFFT2}) {
-        fft->SetCount(2);
-        fft->SetSamplingRate(44100.0);
-        fft->SetWindowType(wtRECTANGULAR);
-        fft->SetRadix(0);
-    }
-    FWaveIFFT1.SetCount(2);
-    FWaveIFFT2.SetCount(2);
     PrepareFrameSize(FParams.VRFFTPoint.load(std::memory_order_relaxed));
 }
 

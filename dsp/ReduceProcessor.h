@@ -21,7 +21,7 @@
 #include "dsp/MemoryQueue.h"
 #include "dsp/PackedFFT.h"
 #include "dsp/ReduceParams.h"
-#include "dsp/WaveFFT.h"
+#include "dsp/Transform.h"
 
 #include <array>
 #include <atomic>
@@ -91,10 +91,6 @@ class ReduceProcessor {
     TMemoryQueue& SoundQueue() { return FSoundQueue; }
     TMemoryQueue& HistoryQueue() { return FHistoryQueue; }
     TMemoryQueue& TailQueue() { return FTailQueue; }
-    TWaveFFT& WaveFFT1() { return FWaveFFT1; }
-    TWaveFFT& WaveFFT2() { return FWaveFFT2; }
-    TWaveIFFT& WaveIFFT1() { return FWaveIFFT1; }
-    TWaveIFFT& WaveIFFT2() { return FWaveIFFT2; }
 
   private:
     static constexpr std::uint32_t kEmptyOverlap = 1;
@@ -112,8 +108,6 @@ class ReduceProcessor {
     ReduceParams& FParams;
     SimdPath FSimdPath;
     TMemoryQueue FSoundQueue, FHistoryQueue, FTailQueue;
-    TWaveFFT FWaveFFT1, FWaveFFT2;
-    TWaveIFFT FWaveIFFT1, FWaveIFFT2;
     ReduceSink FPlaybackSink, FEncoderSink;
     std::chrono::milliseconds FPassThroughPause{20};
     std::atomic<std::uint32_t> FSourceRate{44100};

@@ -46,6 +46,19 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+constexpr const char* kChainNotMade = "この音源を処理する準備ができません（%s: error %d）";
+
+// Every handle the chain makes is checked: a stream that was not made would otherwise read as
+// one that has ended.
+template <typename Handle> Handle Made(Handle handle, const char* what) {
+    if (handle == 0) {
+        char message[160];
+        std::snprintf(message, sizeof message, kChainNotMade, what, BASS_ErrorGetCode());
+        throw CorvanelError(message);
+    }
+    return handle;
+}
+
 void StopAndFree(HSTREAM handle) {
     if (handle == 0)
         return;
@@ -111,7 +124,8 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
     FProcessor.SoundQueue().Clear();
     FViewStream.Clear();
 
-    const std::u16string path = Utf8ToUtf16(controls.Path);
+    // The name's bytes as they are, also where they are not UTF-8.
+    const std::u16string path = PathToUtf16(controls.Path);
     HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, kOpenFlags);
     if (stream == 0) {
         const std::string_view ext = Extension(controls.Path);
@@ -137,13 +151,16 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
     ReadTags();
 
     if (playback) {
-        FFxStream.store(BASS_FX_TempoCreate(stream, 0), std::memory_order_relaxed);
-        FOutStream.store(BASS_StreamCreate(FChInfo.freq, 2, 0, STREAMPROC_PUSH, nullptr),
-                         std::memory_order_relaxed);
-        FReduceDsp = BASS_ChannelSetDSP(dwFxStream(), FReduceRoutine, FReduceUser, 0);
-        BASS_ChannelSetSync(dwFxStream(), BASS_SYNC_END | BASS_SYNC_MIXTIME, 0, &SendHeldBackEnd,
-                            this);
-        BASS_ChannelSetDSP(dwOutStream(), &ViewProc, &FViewStream, 0);
+        FFxStream.store(Made(BASS_FX_TempoCreate(stream, 0), "tempo"), std::memory_order_relaxed);
+        FOutStream.store(
+            Made(BASS_StreamCreate(FChInfo.freq, 2, 0, STREAMPROC_PUSH, nullptr), "output"),
+            std::memory_order_relaxed);
+        FReduceDsp =
+            Made(BASS_ChannelSetDSP(dwFxStream(), FReduceRoutine, FReduceUser, 0), "reduction");
+        Made(BASS_ChannelSetSync(dwFxStream(), BASS_SYNC_END | BASS_SYNC_MIXTIME, 0,
+                                 &SendHeldBackEnd, this),
+             "end");
+        Made(BASS_ChannelSetDSP(dwOutStream(), &ViewProc, &FViewStream, 0), "scope");
         VolumeBarChange(controls.Volume);
         // Starting renders the whole playback buffer at once: key and tempo must already hold.
         SpinKeyChangeChange(controls.KeyChange);
@@ -151,9 +168,11 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
         BASS_ChannelPlay(dwFxStream(), TRUE);
         BASS_ChannelPlay(dwOutStream(), TRUE);
     } else {
-        FFxStream.store(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), std::memory_order_relaxed);
+        FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
+                        std::memory_order_relaxed);
         FOutStream.store(
-            BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
+            Made(BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
+                 "output"),
             std::memory_order_relaxed);
         SpinKeyChangeChange(controls.KeyChange);
         TrackTempoChange(controls.Tempo);

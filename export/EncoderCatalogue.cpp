@@ -2,11 +2,13 @@
 
 #include "export/EncoderCommandLine.h"
 #include "base/MarkedText.h"
+#include "base/TextFileRead.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 namespace corvanel {
 
@@ -14,14 +16,12 @@ using markedtext::EqualNoCase;
 using markedtext::Trim;
 
 TEncoderCatalogue TEncoderCatalogue::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return {};
-    return FromBytes(bytes.str());
+    std::string bytes;
+    if (ReadTextFile(file, bytes) != TTextFileRead::Read)
+        bytes.clear();
+    TEncoderCatalogue catalogue = FromBytes(bytes);
+    catalogue.KeepTheWaveWriter();
+    return catalogue;
 }
 
 TEncoderCatalogue TEncoderCatalogue::FromBytes(std::string_view bytes) {
@@ -61,6 +61,25 @@ TEncoderCatalogue TEncoderCatalogue::FromBytes(std::string_view bytes) {
     }
     catalogue.LeaveOutUnsafeTemplates();
     return catalogue;
+}
+
+void TEncoderCatalogue::KeepTheWaveWriter() {
+    if (Value(kEncodersSection, kWaveEncoder) && Value(kExtensionSection, kWaveEncoder))
+        return;
+    auto section = [this](std::string_view name) -> std::vector<TCatalogueLine>& {
+        for (TSection& s : FSections)
+            if (EqualNoCase(s.Name, name))
+                return s.Lines;
+        FSections.push_back({std::string(name), {}});
+        return FSections.back().Lines;
+    };
+    // First, as the shipped catalogue lists it; a line of the file's own is not replaced.
+    for (const auto& [name, value] : {std::pair{kEncodersSection, kWaveDescription},
+                                      std::pair{kExtensionSection, kWaveExtension}}) {
+        std::vector<TCatalogueLine>& lines = section(name);
+        if (!Value(name, kWaveEncoder))
+            lines.insert(lines.begin(), {std::string(kWaveEncoder), std::string(value)});
+    }
 }
 
 void TEncoderCatalogue::LeaveOutUnsafeTemplates() {

@@ -22,6 +22,8 @@ inline constexpr std::string_view kTemplateSections[3] = {"PARAMETER-LO", "PARAM
                                                           "PARAMETER-HI"};
 inline constexpr std::string_view kCatalogueFileName = "encoder.inf";
 inline constexpr std::string_view kWaveEncoder = "<WAVE>";
+inline constexpr std::string_view kWaveDescription = "WAV ファイル (無圧縮)";
+inline constexpr std::string_view kWaveExtension = ".wav";
 
 // One line of a section, split at its first "=" and trimmed. A line without "=" has an empty
 // key and an empty value.
@@ -33,7 +35,8 @@ struct TCatalogueLine {
 
 class TEncoderCatalogue {
   public:
-    // A missing or unreadable file gives an empty catalogue.
+    // FromBytes of the file, with the built-in WAV writer always there: first, unless the file
+    // lists it itself. A missing, unreadable or oversized file gives the WAV writer alone.
     static TEncoderCatalogue LoadFromFile(const std::filesystem::path& file);
     // Raw file content: a byte-order mark selects UTF-8 or UTF-16; without one the bytes are
     // in the locale's encoding. An encoder with a template where a tag value could split
@@ -47,6 +50,7 @@ class TEncoderCatalogue {
 
   private:
     void LeaveOutUnsafeTemplates();
+    void KeepTheWaveWriter();
 
     struct TSection {
         std::string Name;

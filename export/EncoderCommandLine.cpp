@@ -168,9 +168,16 @@ bool TemplateKeepsValuesWhole(std::string_view tmpl) {
     return true;
 }
 
+std::string ReducedArtist(std::string_view artist) {
+    if (artist.empty())
+        return std::string(kReducedSuffix.substr(1));
+    return std::string(artist) + std::string(kReducedSuffix);
+}
+
 std::string BuildEncoderCommandLine(const TExportState& state, int quality, int sampleRate,
-                                    std::string_view title, std::string_view artist) {
-    const std::string artistText = std::string(LimitTagValue(artist)) + std::string(kReducedSuffix);
+                                    std::string_view title, std::string_view artist,
+                                    std::optional<std::string_view> writePath) {
+    const std::string artistText = ReducedArtist(LimitTagValue(artist));
     // The artist placeholder is replaced last, so a title holding "<ARTIST>" shows the artist.
     // That is done inside the title's text, before quoting, so the quotes stay balanced; the
     // result is cut again so that a title of many placeholders stays short.
@@ -181,8 +188,9 @@ std::string BuildEncoderCommandLine(const TExportState& state, int quality, int 
         titleText.replace(at, artistPlaceholder.size(), artistText);
     titleText.resize(LimitTagValue(titleText).size());
     return QuoteProgram(state.EncodeDir + state.EncodeProgram) + " " +
-           FillTemplate(EncoderTemplate(state, quality), {state.Edit2, sampleRate, titleText,
-                                                          artistText, OutputSerial(state.Edit2)});
+           FillTemplate(EncoderTemplate(state, quality),
+                        {writePath.value_or(state.Edit2), sampleRate, titleText, artistText,
+                         OutputSerial(state.Edit2)});
 }
 
 } // namespace corvanel

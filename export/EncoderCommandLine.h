@@ -9,6 +9,7 @@
 #include "export/OutputChoice.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,13 +47,20 @@ unsigned OutputSerial(std::string_view outputPath);
 // outside a quoted part, not after a backslash and not just before a double quote.
 bool TemplateKeepsValuesWhole(std::string_view tmpl);
 
+// The artist with kReducedSuffix; "[Reduced]" alone, without the leading space, for a source
+// without an artist.
+std::string ReducedArtist(std::string_view artist);
+
 // QuoteProgram(EncodeDir EncodeProgram), a space, then the template with every placeholder,
 // matched with its exact case, replaced: "<OUTPUT>" -> quoted Edit2, "<SFREQ>" -> sampleRate
-// in decimal, "<TITLE>" -> quoted title, "<ARTIST>" -> quoted (artist + " [Reduced]"),
+// in decimal, "<TITLE>" -> quoted title, "<ARTIST>" -> quoted ReducedArtist(artist),
 // "<SERIAL>" -> OutputSerial(Edit2) in decimal. Title and artist are each cut to
 // kMaxTagValueBytes first. Only the template is searched:
 // placeholders inside the inserted values stay as they are.
+// writePath, when given, takes Edit2's place in "<OUTPUT>" (the file the encoder writes
+// before it is moved to Edit2); the serial stays Edit2's.
 std::string BuildEncoderCommandLine(const TExportState& state, int quality, int sampleRate,
-                                    std::string_view title, std::string_view artist);
+                                    std::string_view title, std::string_view artist,
+                                    std::optional<std::string_view> writePath = std::nullopt);
 
 } // namespace corvanel

@@ -2,6 +2,7 @@
 
 #include "export/EncoderCatalogue.h"
 #include "export/EncoderCommandLine.h"
+#include "export/OutputPlacement.h"
 #include "export/SameFile.h"
 #include "audio/include/DecodeOutcome.h"
 #include "audio/include/bass.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <exception>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace corvanel {
@@ -65,11 +65,14 @@ class EncoderGuard {
 
 class ExportFailure : public std::exception {
   public:
-    explicit ExportFailure(std::string text) : FText(std::move(text)) {}
+    explicit ExportFailure(std::string_view reason)
+        : FText(FailureText(reason)), FReason(std::string(kExportFailedMessage).append(reason)) {}
     const char* what() const noexcept override { return FText.c_str(); }
+    const std::string& Reason() const { return FReason; }
 
   private:
     std::string FText;
+    std::string FReason;
 };
 
 } // namespace
@@ -84,7 +87,7 @@ TExportRun::TExportRun(StreamChain& chain, TExportState& state, TExportView& vie
 
 TExportResult TExportRun::Button5Click(const ChainControls& controls) {
     if (FRunning)
-        return {TExportOutcome::Busy, {}, {}, 0, 0};
+        return TExportResult{};
     FRunning = true;
     struct Reset {
         bool& flag;
@@ -125,6 +128,8 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
 
     bool finished = false; // got through the encoder's stop
     std::string failure;
+    // Removes an unfinished output on every way out.
+    TOutputPlacement placement(FState.Edit2);
     try {
         // 4.
         FChain.ProcessingButtonClick(ChainMode::Export, controls);
@@ -136,19 +141,22 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         // written to it.
         const bool wave = IsWaveEncoder(FState.EncodeProgram);
         const std::string text =
-            wave ? FState.Edit2
+            wave ? placement.WritePath()
                  : BuildEncoderCommandLine(FState, FState.QualitySelecter, static_cast<int>(rate),
                                            FChain.ChTag().Value("TITLE"),
-                                           FChain.ChTag().Value("ARTIST"));
-        const std::u16string text16 = Utf8ToUtf16(text);
+                                           FChain.ChTag().Value("ARTIST"), placement.WritePath());
+        const std::u16string text16 = PathToUtf16(text);
+        // A program writing "-" writes the standard output this process was given.
+        const DWORD flags = wave                  ? kWaveEncodeFlags
+                            : FState.Edit2 == "-" ? kProgramEncodeFlags | BASS_ENCODE_STDOUT
+                                                  : kProgramEncodeFlags;
         const HENCODE encoder =
-            BASS_Encode_Start(FChain.dwOutStream(), text16.c_str(),
-                              wave ? kWaveEncodeFlags : kProgramEncodeFlags, nullptr, nullptr);
+            BASS_Encode_Start(FChain.dwOutStream(), text16.c_str(), flags, nullptr, nullptr);
         FChain.SetEncoder(encoder);
         if (encoder == 0) {
             audio::encode::setLastProgramMessages({});
-            throw ExportFailure(FailureText(wave ? "出力ファイルを作成できません"
-                                                 : "エンコーダーを起動できません"));
+            throw ExportFailure(wave ? "出力ファイルを作成できません"
+                                     : "エンコーダーを起動できません");
         }
         EncoderGuard guard(encoder);
         BASS_Encode_SetQueueLimit(encoder, FOptions.EncoderQueueLimit);
@@ -178,14 +186,16 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         // One block from the tempo stream through the processor; false at the end of its data.
         auto pullBlock = [&]() {
             const DWORD n = BASS_ChannelGetData(tempo, buffer.data(), blockBytes);
-            if (n == static_cast<DWORD>(-1))
+            if (n == static_cast<DWORD>(-1)) {
+                // Only the end-of-data code is the end; any other is a stream that failed.
+                if (const int code = BASS_ErrorGetCode(); code != BASS_ERROR_ENDED)
+                    throw ExportFailure(
+                        FailureText("音声を読み出せません（error " + std::to_string(code) + "）"));
                 return false;
+            }
             if (n > 0 && n <= blockBytes) {
                 result.BytesPulled += n;
-                const bool passThrough = !processor.Params().VREnable.load();
                 reducer.Feed(std::span<const std::uint8_t>(buffer.data(), n));
-                if (passThrough && FOptions.PassThroughPause.count() > 0)
-                    std::this_thread::sleep_for(FOptions.PassThroughPause);
             }
             return true;
         };
@@ -220,28 +230,47 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         const bool stopped = guard.Stop();
         finished = true;
         if (!stopped)
-            throw ExportFailure(FailureText(DeliveryReason(BASS_ErrorGetCode())));
+            throw ExportFailure(DeliveryReason(BASS_ErrorGetCode()));
         if (writeError != 0) {
             audio::encode::setLastFailureDetail(writeDetail);
             audio::encode::setLastProgramMessages({});
-            throw ExportFailure(FailureText(DeliveryReason(writeError)));
+            throw ExportFailure(DeliveryReason(writeError));
+        }
+        audio::encode::setLastFailureDetail({});
+        audio::encode::setLastProgramMessages({});
+        // An encoder may end well without writing (or its template may name no output).
+        if (!placement.Written())
+            throw ExportFailure(FailureText("エンコーダーが出力ファイルを書きませんでした"));
+        std::string placeReason;
+        switch (placement.Place(FOptions.ReplaceExisting, placeReason)) {
+        case TPlaceOutcome::Placed:
+            break;
+        case TPlaceOutcome::Exists:
+            throw ExportFailure(
+                FailureText(std::string(kOutputExistsReason) + "（" + FState.Edit2 + " exists）"));
+        case TPlaceOutcome::Failed:
+            throw ExportFailure(FailureText("出力ファイルを置けません（" + placeReason + "）"));
         }
         // The output is complete as far as the source could be decoded, but that is not the
         // whole source.
         if (ended && audio::decodeStoppedEarly(source)) {
             audio::encode::setLastFailureDetail({});
-            throw ExportFailure(FailureText(
-                "入力ファイルが途中から読めないため、途中までしか書き出せませんでした"));
+            throw ExportFailure(
+                "入力ファイルが途中から読めないため、途中までしか書き出せませんでした");
         }
     } catch (const ExportFailure& e) {
         failure = e.what();
         result.EncoderMessages = audio::encode::lastProgramMessages();
+        result.Cause = audio::encode::lastFailureDetail();
+        result.Reason = e.Reason();
     } catch (const CorvanelError& e) {
         failure = e.what();
+        result.Reason = failure;
     } catch (const std::exception& e) {
         audio::encode::setLastFailureDetail({});
         audio::encode::setLastProgramMessages({});
         failure = FailureText(e.what());
+        result.Reason = std::string(kExportFailedMessage) + e.what();
     }
 
     // 11. Clean-up on every path from the rebuild on.

@@ -4,11 +4,15 @@
 // reduction processor into the encoder, lets the window handle its events between blocks
 // and reports the outcome. CornerButton1Click asks a running export to stop.
 //
+// The output is written under a temporary name beside it and moved into place when the encoder
+// is done (export/OutputPlacement.h): a failed output is removed, an aborted one is kept.
+//
 // The written audio lines up with the tempo stream: with the reduction on, the processor's
 // quarter-frame lead-in is dropped and its held-back end is flushed with silence, so the
 // output has exactly as many sample pairs as the tempo stream delivered. A failed encoder
-// start, write or finish ends the run with an error, never with the completion message; so
-// does a source whose decoding stopped on damaged data (the output keeps what was written).
+// start, write or finish, or an encoder that wrote no file, ends the run with an error, never
+// with the completion message; so does a source whose decoding stopped on damaged data (the
+// output keeps what was written).
 //
 // Units: block size in bytes (half a second of 16-bit stereo, whole sample pairs); progress
 // in percent of the source's length in bytes; the pass-through pause in milliseconds; the
@@ -38,6 +42,8 @@ inline constexpr std::string_view kSameAsSourceMessage = "出力先が入力フ�
 inline constexpr std::string_view kExportFailedMessage = "書き出しに失敗しました。";
 inline constexpr std::string_view kExportAbortedMessage = "書き出しを中断しました。";
 inline constexpr std::string_view kExportFinishedMessage = "書き出しが完了しました。";
+// Another writer put a file under the output's name while this run wrote its own.
+inline constexpr std::string_view kOutputExistsReason = "出力先に同じ名前のファイルができています";
 
 // The WAV file written by the audio layer.
 inline constexpr std::uint32_t kWaveEncodeFlags =
@@ -67,12 +73,12 @@ class TExportView {
 };
 
 struct TExportOptions {
-    // Pause after each block passed through unreduced: the window's pacing of an export with
-    // the reduction off. It changes no data; a batch tool may set 0.
-    std::chrono::milliseconds PassThroughPause{20};
     // The run's encoder's own queue limit: writing waits while more is queued, so memory does
     // not grow with the source's length when the encoder is slower than decoding. 0: no limit.
     std::uint32_t EncoderQueueLimit = 4u << 20;
+    // The finished output is moved over a file of its name (true), or the run fails with
+    // "exists" when one is there by then (false: two runs never both write one name).
+    bool ReplaceExisting = false;
 };
 
 enum class TExportOutcome {
@@ -89,6 +95,11 @@ struct TExportResult {
     // A failed encoder's last lines on its standard error; Message ends with them after a
     // line break.
     std::string EncoderMessages;
+    // A failure's parts for a report of one language per line: its cause in the system's words
+    // (English; empty when not known) and the run's own reason (Japanese), neither holding the
+    // encoder's lines.
+    std::string Cause;
+    std::string Reason;
     std::int64_t BytesPulled = 0;  // bytes the tempo stream delivered
     std::int64_t BytesWritten = 0; // bytes handed to the encoder
 };

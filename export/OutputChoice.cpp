@@ -116,6 +116,16 @@ std::string DefaultOutputName(std::string_view sourcePath) {
     return std::string(name.substr(0, dot)) + "_vr.wav";
 }
 
+std::string DefaultOutputFolder(std::string_view sourcePath) {
+    if (sourcePath.find("://") != std::string_view::npos)
+        return {};
+    const std::size_t separator = sourcePath.find_last_of(kPathSeparators);
+    if (separator == std::string_view::npos)
+        return {};
+    // The root keeps its separator.
+    return std::string(sourcePath.substr(0, separator == 0 ? 1 : separator));
+}
+
 void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
                         std::string_view chosenPath) {
     state.Edit2 = std::string(chosenPath);
@@ -144,6 +154,8 @@ void ChooseOutput(TExportState& state, TObjectEx* sender,
     TSaveDialogRequest request;
     request.Filter = SaveDialogFilter(catalogue, state.EncodeDir, exists);
     request.FileName = DefaultOutputName(sourcePath);
+    // Beside the source, where the batch tool writes too.
+    request.Folder = DefaultOutputFolder(sourcePath);
     request.DefaultExt = ".wav";
     const std::optional<std::string> chosen = dialog(request);
     if (!chosen)

@@ -77,6 +77,10 @@ std::string_view FileExtension(std::string_view path);
 // "song.mp3" -> "song_vr.wav"; "" -> "_vr.wav"; a name without a dot gets "_vr.wav" added.
 std::string DefaultOutputName(std::string_view sourcePath);
 
+// Where the save dialog opens: the source's folder ("/music/song.mp3" -> "/music"); empty
+// when the source names no folder (no source, a bare name, an address like "http://...").
+std::string DefaultOutputFolder(std::string_view sourcePath);
+
 // Steps of an accepted choice: the output path, the three template lists and the encoder,
 // which is the key of the first "EXTENSION" line whose value equals the chosen path's
 // extension without regard to case (whether or not the entry was offered).
@@ -86,6 +90,7 @@ void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
 struct TSaveDialogRequest {
     std::string Filter;     // "|"-separated, see SaveDialogFilter
     std::string FileName;   // default file name
+    std::string Folder;     // where the dialog opens; empty: the dialog's own choice
     std::string DefaultExt; // ".wav"
 };
 // Shows the save dialog modally (asking before overwriting); nullopt when cancelled.

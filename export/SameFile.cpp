@@ -1,7 +1,10 @@
 #include "export/SameFile.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace corvanel {
 
@@ -29,6 +32,13 @@ bool SameFile(std::string_view a, std::string_view b) {
         return false;
     const fs::path cb = fs::weakly_canonical(pb, ec);
     return !ec && ca == cb;
+}
+
+bool SameFileAsDescriptor(std::string_view path, int fd) {
+    struct stat named {
+    }, open{};
+    return !path.empty() && ::stat(std::string(path).c_str(), &named) == 0 &&
+           ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 } // namespace corvanel

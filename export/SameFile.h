@@ -10,5 +10,8 @@ namespace corvanel {
 
 // False when either path is empty.
 bool SameFile(std::string_view a, std::string_view b);
+// Whether the open descriptor is the file the path names (device and inode); false when
+// either is not there.
+bool SameFileAsDescriptor(std::string_view path, int fd);
 
 } // namespace corvanel

@@ -24,6 +24,30 @@ TExportState StateFor(std::string_view folder, std::string_view program, std::st
     return state;
 }
 
+// The template with each "<SERIAL>" the filler would see (one pass, placeholders matched where
+// a '<' starts) written out as `serial`; every other placeholder kept.
+std::string WithSerial(std::string_view tmpl, unsigned serial) {
+    constexpr std::string_view placeholders[] = {"<OUTPUT>", "<SFREQ>", "<TITLE>", "<ARTIST>",
+                                                 "<SERIAL>"};
+    std::string out;
+    for (std::size_t pos = 0; pos < tmpl.size();) {
+        std::string_view match;
+        if (tmpl[pos] == '<')
+            for (std::string_view p : placeholders)
+                if (tmpl.substr(pos, p.size()) == p) {
+                    match = p;
+                    break;
+                }
+        if (match.empty()) {
+            out += tmpl[pos++];
+            continue;
+        }
+        out += match == "<SERIAL>" ? std::to_string(serial) : std::string(match);
+        pos += match.size();
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     TExportState marked = state;
     marked.Edit2 = "\x01";
+    // The serial comes from the output's name, so the marker's serial is not the output's:
+    // the reference template gets the output's serial in place of each "<SERIAL>".
+    marked.Encoders[1] = {{state.EncodeProgram, WithSerial(tmpl, OutputSerial(output))}};
     const std::vector<std::string> reference =
         splitCommandLine(BuildEncoderCommandLine(marked, 1, 44100, "\x02", "\x03"));
     CORVANEL_FUZZ_CHECK(reference.size() == args.size());

@@ -5,7 +5,8 @@ Usage: check_includes.py SOURCE_ROOT [QT_WIDGETS_INCLUDE_FOLDER]
 
 Each folder may include its own files and those of the folders below it (LAYERS). The audio
 layer's private folders are for the audio layer alone; Qt Widgets is for the window's own
-folders alone. Tests, benchmarks and fuzz targets may reach everything they test.
+folders alone. A folder of sources that the table does not know fails, so that a new library
+gets its row (and its place on the map) when it is added. Tests, benchmarks and fuzz targets may reach everything they test.
 """
 import os
 import re
@@ -15,6 +16,7 @@ import sys
 LAYERS = {
     "base": ["base"],
     "dsp": ["base", "dsp"],
+    "dsp/reference": ["base", "dsp", "dsp/reference"],
     "audio": ["base", "dsp", "audio"],
     "engine": ["base", "dsp", "audio/include", "engine"],
     "export": ["base", "dsp", "audio/include", "engine", "export"],
@@ -53,6 +55,7 @@ def widget_header(name, widget_names):
 
 def violations(root, widget_names):
     found = []
+    unknown = set()  # folders already reported
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root).replace(os.sep, "/")
         if rel_top == ".":
@@ -64,6 +67,10 @@ def violations(root, widget_names):
             path = f"{rel_top}/{name}"
             layer = folder_of(path, LAYERS)
             if layer is None:
+                if rel_top not in unknown:
+                    unknown.add(rel_top)
+                    found.append(f"{path}: the folder {rel_top}/ has no row in the table of "
+                                 "libraries; add one here (LAYERS) and in docs/architecture.md")
                 continue
             text = open(os.path.join(top, name), encoding="utf-8").read()
             for included in QUOTED.findall(text):
@@ -72,6 +79,9 @@ def violations(root, widget_names):
                     target == folder or target.startswith(folder + "/") for folder in LAYERS[layer])
                 # The audio layer's own public headers are its include/ folder.
                 if target == "audio" and layer != "audio":
+                    allowed = False
+                # The reference transforms are for tests and benchmarks, never the program.
+                if target == "dsp/reference" and layer != "dsp/reference":
                     allowed = False
                 if not allowed:
                     found.append(f'{path}: "{included}" goes against the direction of the '

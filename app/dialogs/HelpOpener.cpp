@@ -16,14 +16,13 @@ void DesktopHelpOpener::Open(const QUrl& address) {
 }
 
 QUrl ManualAddress() {
-    // Beside the program in a build tree or a portable copy, in the documentation folder when
-    // installed.
+    // Beside the program in a build tree or a portable copy, in the data folder when installed.
     const QDir programFolder(QCoreApplication::applicationDirPath());
     const QString beside = programFolder.filePath(QStringLiteral("manual.html"));
     if (QFileInfo::exists(beside))
         return QUrl::fromLocalFile(beside);
     const std::filesystem::path installed =
-        InstalledDocFolder(std::filesystem::path(programFolder.path().toStdU16String())) /
+        InstalledDataFolder(std::filesystem::path(programFolder.path().toStdU16String())) /
         "manual.html";
     if (std::filesystem::exists(installed))
         return QUrl::fromLocalFile(QString::fromStdU16String(installed.u16string()));

@@ -44,8 +44,8 @@ QString DecodeBody(const QByteArray& body, const QByteArray& charset) {
 
 QString DurationText(std::chrono::milliseconds timeout) {
     if (timeout.count() % 1000 == 0)
-        return QStringLiteral("%1 s").arg(timeout.count() / 1000);
-    return QStringLiteral("%1 ms").arg(timeout.count());
+        return QStringLiteral("%1 秒").arg(timeout.count() / 1000);
+    return QStringLiteral("%1 ミリ秒").arg(timeout.count());
 }
 } // namespace
 
@@ -115,8 +115,9 @@ void MessageSender::Finish(bool timedOut) {
     SendOutcome outcome;
     const QUrl url = reply->url();
     if (timedOut) {
-        outcome.errorMessage = QStringLiteral("Connection to %1 timed out: no reply within %2")
-                                   .arg(url.host(), DurationText(settings_.timeout));
+        outcome.errorMessage =
+            QStringLiteral("%1 への接続がタイムアウトしました（%2以内に応答がありませんでした）")
+                .arg(url.host(), DurationText(settings_.timeout));
     } else if (reply->error() != QNetworkReply::NoError) {
         outcome.errorMessage = reply->errorString();
     } else if (const int status =
@@ -124,7 +125,7 @@ void MessageSender::Finish(bool timedOut) {
                status < 200 || status > 299) {
         // Redirects are not followed, and a redirect is no confirmation either.
         outcome.errorMessage =
-            QStringLiteral("Error transferring %1 - server replied: %2 %3")
+            QStringLiteral("%1 の送信に失敗しました。サーバーの応答: %2 %3")
                 .arg(url.toDisplayString(QUrl::RemoveQuery), QString::number(status),
                      reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     } else {

@@ -6,7 +6,6 @@
 #include "app/dialogs/ProgramVersion.h"
 
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -90,7 +89,8 @@ TVersionDlg::TVersionDlg(QWidget* owner, HelpOpener& opener)
         QRect(24, 96, 177, 41), 11);
     Label4->setWordWrap(true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label5 = PlacedLabel(this, QString::fromUtf8(kCopyrightLine), QRect(24, 140, 250, 41), 10);
+    // Narrow enough to stay left of the bar picture; three lines fit above the button.
+    Label5 = PlacedLabel(this, QString::fromUtf8(kCopyrightLine), QRect(24, 140, 200, 60), 10);
     Label5->setWordWrap(true);
     Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLabel* label : {Label1, Label2, Label4, Label5}) {
@@ -113,9 +113,13 @@ TVersionDlg::TVersionDlg(QWidget* owner, HelpOpener& opener)
     Button6->setGeometry(24, 208, 201, 41);
     Button6->setFont(PixelFont(font(), 14, true));
     Button6->setAutoDefault(false);
-    auto* opacity = new QGraphicsOpacityEffect(Button6);
-    opacity->setOpacity(0.6);
-    Button6->setGraphicsEffect(opacity);
+    // See-through like the rest of the box, but only the face: a translucent label read as
+    // a disabled button.
+    Button6->setStyleSheet(
+        QStringLiteral("QPushButton { color: #1D2B3F; background: rgba(255, 255, 255, 153);"
+                       " border: 1px solid rgba(29, 43, 63, 70); border-radius: 3px; }"
+                       "QPushButton:hover { background: rgba(255, 255, 255, 220); }"
+                       "QPushButton:pressed { background: rgba(214, 227, 245, 220); }"));
     connect(Button6, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();

@@ -1,5 +1,6 @@
 #include "app/dialogs/UiPrompts.h"
 
+#include "app/dialogs/FileListLook.h"
 #include "app/dialogs/ProgramVersion.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
 
 // Runs the dialog with its lists styled like the window's; the chosen file, or empty.
 QString ChosenFile(QFileDialog& dialog, const std::function<void(QComboBox*)>& listLook) {
+    DressFileList(dialog);
     if (listLook) {
         for (QComboBox* list : dialog.findChildren<QComboBox*>())
             listLook(list);
@@ -96,6 +98,8 @@ QString MessageBoxPrompts::SaveFile(const SaveFileRequest& request) {
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
     dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(true);
     return ChosenFile(dialog, FListLook);

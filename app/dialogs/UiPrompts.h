@@ -24,6 +24,7 @@ enum class PromptAnswer { Yes, No, Other };
 struct SaveFileRequest {
     QString filter;           // "|"-separated, as above
     QString fileName;         // proposed name, without a folder
+    QString folder;           // where the dialog opens; empty: the dialog's own choice
     QString defaultExtension; // ".wav": added when the typed name has none
 };
 

@@ -1,8 +1,11 @@
 #include "app/widgets/FloatTrackBar.h"
 
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <charconv>
@@ -24,19 +27,52 @@ double ShortestDecimal(float value) {
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::strtod(std::string(text, result.ptr).c_str(), nullptr);
 }
+// A slider that, when asked, takes a click beside its thumb as "put the thumb here".
+class JumpSlider final : public QSlider {
+  public:
+    JumpSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {}
+    bool Jump = false;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (Jump && event->button() == Qt::LeftButton) {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            const QRect handle =
+                style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+            const QPoint at = event->position().toPoint();
+            if (!handle.contains(at)) {
+                const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                             QStyle::SC_SliderGroove, this);
+                const bool across = orientation() == Qt::Horizontal;
+                const int length = across ? handle.width() : handle.height();
+                const int start = (across ? groove.x() : groove.y()) + length / 2;
+                const int span = (across ? groove.width() : groove.height()) - length;
+                setSliderPosition(QStyle::sliderValueFromPosition(
+                    minimum(), maximum(), (across ? at.x() : at.y()) - start, std::max(span, 1),
+                    option.upsideDown));
+            }
+        }
+        // The thumb is now under the pointer, so the press takes hold of it.
+        QSlider::mousePressEvent(event);
+    }
+};
+
 } // namespace
 
 FloatTrackBar::FloatTrackBar(Qt::Orientation orientation, Kind kind, QWidget* parent)
     : QWidget(parent), FOrientation(orientation), FKind(kind) {
     if (kind == Kind::TrackBar) {
-        auto* slider = new QSlider(orientation, this);
-        FSlider = slider;
+        FSlider = new JumpSlider(orientation, this);
     } else {
         FSlider = new QScrollBar(orientation, this);
         FSlider->setProperty("corvanelKind", kind == Kind::ThinScrollBar ? "thin" : "flat");
     }
     setFocusProxy(FSlider);
     connect(FSlider, &QAbstractSlider::valueChanged, this, &FloatTrackBar::OnSliderValue);
+    const auto moving = [this] { emit Moving(ValueAtPosition(FSlider->sliderPosition())); };
+    connect(FSlider, &QAbstractSlider::sliderPressed, this, moving);
+    connect(FSlider, &QAbstractSlider::sliderMoved, this, moving);
     // After a drag the thumb goes to where the snapped value lies.
     connect(FSlider, &QAbstractSlider::sliderReleased, this, [this] {
         // Without tracking the release's own move follows and places the thumb itself.
@@ -154,6 +190,11 @@ void FloatTrackBar::SetFrequency(float frequency) {
 void FloatTrackBar::SetSmallChange(float step) {
     FSmallChange = (std::isnan(step) || step < 0.0f) ? 0.0f : step;
     SyncSlider();
+}
+
+void FloatTrackBar::SetJumpOnClick(bool jump) {
+    if (auto* slider = dynamic_cast<JumpSlider*>(FSlider))
+        slider->Jump = jump;
 }
 
 bool FloatTrackBar::Tracking() const {

@@ -44,6 +44,10 @@ class FloatTrackBar : public QWidget {
     float SmallChange() const { return FSmallChange; }
     void SetSmallChange(float step);
 
+    // A click beside the thumb puts the thumb there and starts a drag, instead of a page
+    // step towards the pointer (track bars only).
+    void SetJumpOnClick(bool jump);
+
     // Without tracking a drag reports only when the user lets go.
     bool Tracking() const;
     void SetTracking(bool tracking);
@@ -61,6 +65,9 @@ class FloatTrackBar : public QWidget {
 
   signals:
     void Changed();
+    // The value under the thumb while the user holds it, tracking or not; Changed() follows
+    // once the value is taken.
+    void Moving(float value);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

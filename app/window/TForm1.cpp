@@ -14,6 +14,7 @@
 #include "app/widgets/PictureButton.h"
 #include "app/widgets/ToggleSwitch.h"
 #include "app/dialogs/UiPrompts.h"
+#include "app/logic/PositionDisplay.h"
 #include "app/widgets/WholeItemComboBox.h"
 #include "app/widgets/WindowLook.h"
 
@@ -211,6 +212,9 @@ void TForm1::ConnectHandlers() {
     change(Freqbar1, &TForm1::Freqbar1Change);
     change(Freqbar2, &TForm1::Freqbar2Change);
     change(TrackPosition, &TForm1::TrackPositionChange);
+    // The clock shows where a drag of the position bar will seek when let go.
+    connect(TrackPosition, &FloatTrackBar::Moving, this,
+            [this](float seconds) { Label17->setText(ClockLabelText(seconds)); });
     change(VolumeBar, &TForm1::VolumeBarChange);
     change(TrackTempo, &TForm1::TrackTempoChange);
 

@@ -186,6 +186,8 @@ class TForm1 : public QWidget {
     const corvanel::TExportState& ExportState() const { return FExportState; }
     // True while an export runs: the play, open, save-to and export commands do nothing.
     bool ExportRunning() const { return FExportRun != nullptr; }
+    // A quit request (close or signal) came during the run: it ends without any box.
+    bool QuitAfterExport() const { return FCloseAfterExport; }
     // The folder that holds "addon.win": the program's own unless a test sets another.
     std::filesystem::path ProgramFolder() const;
     void SetProgramFolder(std::filesystem::path folder) { FProgramFolder = std::move(folder); }
@@ -373,6 +375,9 @@ class TForm1 : public QWidget {
     corvanel::TExportRun* FExportRun = nullptr; // the run in progress
     std::filesystem::path FProgramFolder;
     bool FCloseAfterExport = false;
+    // The save dialog just asked about writing over the chosen file; the next export does not
+    // ask again.
+    bool FOverwriteAgreed = false;
     std::unique_ptr<corvanel::SongMemory> FSongMemory;
     std::string FSongKey; // the song whose settings the controls hold; empty: none
 };

@@ -20,6 +20,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 using namespace corvanel;
 using corvanel::dialogs::SaveFileRequest;
@@ -65,14 +70,39 @@ class FormExportView final : public TExportView {
             F.TrackPositionChange(F.TrackPosition);
     }
 
-    void ShowInformation(const std::string& text) override { F.Prompts().Inform(Text(text)); }
-    void ShowWarning(const std::string& text) override { F.Prompts().Warn(Text(text)); }
-    void ShowError(const std::string& text) override { F.Prompts().Error(Text(text)); }
+    // On the way out nobody is there to press OK: the outcome goes to standard error.
+    void ShowInformation(const std::string& text) override {
+        if (!Reported(text))
+            F.Prompts().Inform(Text(text));
+    }
+    void ShowWarning(const std::string& text) override {
+        if (!Reported(text))
+            F.Prompts().Warn(Text(text));
+    }
+    void ShowError(const std::string& text) override {
+        if (!Reported(text))
+            F.Prompts().Error(Text(text));
+    }
 
   private:
+    bool Reported(const std::string& text) const {
+        if (!F.QuitAfterExport())
+            return false;
+        std::cerr << "corvanel: " << text << '\n';
+        return true;
+    }
+
     TForm1& F;
     QPointer<QWidget> FFocus;
 };
+
+// The question before an export writes over a file that is already there.
+constexpr std::string_view kOverwriteQuestion = "「%1」は既にあります。上書きしますか？";
+
+bool IsExistingFile(const std::string& utf8) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::u8string(utf8.begin(), utf8.end()), error);
+}
 
 } // namespace
 
@@ -88,11 +118,13 @@ void TForm1::ChooseOutput(TObjectEx* sender) {
         SaveFileRequest shown;
         shown.filter = Text(request.Filter);
         shown.fileName = Text(request.FileName);
+        shown.folder = Text(request.Folder);
         shown.defaultExtension = Text(request.DefaultExt);
         // The dialog asks before an existing file is overwritten.
         const QString chosen = Prompts().SaveFile(shown);
         if (chosen.isEmpty())
             return std::nullopt;
+        FOverwriteAgreed = true;
         return chosen.toStdString();
     };
     corvanel::ChooseOutput(FExportState, sender, ProgramFolder(), Edit1->text().toStdString(),
@@ -117,8 +149,20 @@ void TForm1::Button5Click(QObject*) {
     controls.KeyChange = SpinKeyChange->value();
     controls.Tempo = TrackTempo->Value();
 
+    // The save dialog asks for itself (also when it opens for this run); a name chosen for an
+    // earlier export is asked about now, and a file that appears under it during the run is
+    // not written over.
+    TExportOptions options;
+    options.ReplaceExisting = FExportState.Edit2.empty() || std::exchange(FOverwriteAgreed, false);
+    if (!options.ReplaceExisting && IsExistingFile(FExportState.Edit2)) {
+        const QString question = Text(std::string(kOverwriteQuestion)).arg(Edit2->text());
+        if (Prompts().Ask(question, dialogs::PromptIcon::Question) != dialogs::PromptAnswer::Yes)
+            return;
+        options.ReplaceExisting = true;
+    }
+
     FormExportView view(*this);
-    TExportRun run(Chain(), FExportState, view, _AbortFlag);
+    TExportRun run(Chain(), FExportState, view, _AbortFlag, options);
     struct Running {
         TForm1& form;
         ~Running() { form.FExportRun = nullptr; }
@@ -126,6 +170,7 @@ void TForm1::Button5Click(QObject*) {
     FExportRun = &run;
     run.Button5Click(controls);
     FExportRun = nullptr;
+    FOverwriteAgreed = false;
 
     if (FCloseAfterExport) {
         FCloseAfterExport = false;

@@ -180,6 +180,7 @@ void TForm1::BuildPlayer() {
                             QRect(136, 32, 345, 20), 0.0f, 0.0f, 0.0f);
     TrackPosition->SetTracking(false);
     TrackPosition->SetSmallChange(1.0f);
+    TrackPosition->SetJumpOnClick(true);
 
     ProcessingButton =
         new PictureButton(QStringLiteral(":/art/play.svg"), QSize(24, 24), QStringLiteral("再生"),

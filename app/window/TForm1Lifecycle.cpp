@@ -28,7 +28,8 @@ using namespace corvanel;
 namespace {
 
 constexpr const char* kOpenFilter =
-    "All Supported|*.wav;*.mp3;*.wma;*.aac;*.mp4;*.m4a;*.ogg;*.flac;*.opus|Wave (*.wav)|*.wav|MP3 "
+    "対応しているすべてのファイル|*.wav;*.mp3;*.wma;*.aac;*.mp4;*.m4a;*.ogg;*.flac;*.opus|Wave "
+    "(*.wav)|*.wav|MP3 "
     "(*.mp3)|*.mp3|Windows Media Audio (*.wma)|*.wma|Advanced Audio Coding "
     "(*.aac;*.mp4;*.m4a)|*.aac;*.mp4;*.m4a|Ogg Vorbis (*.ogg)|*.ogg|FLAC (*.flac)|*.flac|Opus "
     "(*.opus)|*.opus";

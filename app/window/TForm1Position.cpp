@@ -7,6 +7,7 @@
 
 #include "audio/include/bass.h"
 
+#include <QAbstractSlider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +42,9 @@ void TForm1::Timer2Timer(QObject*) {
         position, length, [tempo] { return static_cast<uint32_t>(BASS_ChannelIsActive(tempo)); },
         Edit1->text().isEmpty(), SeparatorsOf(QLocale::system()).time);
 
-    Label17->setText(tick.label);
+    // While the user holds the bar the clock shows the drag's target instead.
+    if (!TrackPosition->Slider()->isSliderDown())
+        Label17->setText(tick.label);
     ShowSongReadouts(position, length);
     {
         const ProgramMove move(*TrackPosition);

@@ -1,6 +1,8 @@
 #include "audio/encode/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -19,6 +21,10 @@ extern char** environ;
 namespace corvanel::audio::encode {
 
 namespace {
+
+constexpr std::chrono::milliseconds kLongestPause{50};
+// How long a program asked to end may take before it is killed.
+constexpr std::chrono::milliseconds kTerminateGrace{2000};
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -56,6 +62,26 @@ class SigpipeGuard {
     bool wasPending_ = false;
     bool raised_ = false;
 };
+
+// waitpid for at most `limit`: the pid, 0 while it still runs, -1 on failure.
+pid_t waitWithin(pid_t pid, int& raw, std::chrono::milliseconds limit) {
+    if (limit == std::chrono::milliseconds::max()) {
+        pid_t r;
+        do {
+            r = waitpid(pid, &raw, 0);
+        } while (r < 0 && errno == EINTR);
+        return r;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, kLongestPause)) {
+        const pid_t r = waitpid(pid, &raw, WNOHANG);
+        if (r != 0 && !(r < 0 && errno == EINTR))
+            return r;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return 0;
+        std::this_thread::sleep_for(pause);
+    }
+}
 
 } // namespace
 
@@ -97,6 +123,8 @@ std::string ChildProcess::capturedStderr() const {
 }
 
 std::string ExitStatus::describe() const {
+    if (timedOut)
+        return "no end after its input was closed (stopped by this program)";
     if (exited)
         return "exit status " + std::to_string(code);
     return "killed by signal " + std::to_string(signalNumber);
@@ -128,7 +156,7 @@ void ChildProcess::release() {
 }
 
 ChildProcess ChildProcess::start(const std::vector<std::string>& argv, std::error_code& error,
-                                 Stderr stderrMode) {
+                                 Stderr stderrMode, Stdout stdoutMode) {
     error.clear();
     if (argv.empty() || argv.front().empty()) {
         error = std::make_error_code(std::errc::invalid_argument);
@@ -160,23 +188,29 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& argv, std::erro
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     if (errFds[1] >= 0)
         posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
+    if (stdoutMode == Stdout::ToStderr)
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     // Descriptors that other code opened without close-on-exec stay out of the encoder.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 #endif
 
     // The child starts with default signal handling and an empty mask, whatever this process
-    // ignores or blocks.
+    // ignores or blocks, so that it can be ended. Its own process group keeps the terminal's
+    // Ctrl+C and hang-up away from it: this process decides when it ends.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    for (const int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&defaults, s);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     sigset_t emptyMask;
     sigemptyset(&emptyMask);
     posix_spawnattr_setsigmask(&attr, &emptyMask);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                        POSIX_SPAWN_SETPGROUP);
 
     // glibc reports a failed exec as the result of posix_spawn itself.
     pid_t pid = -1;
@@ -232,15 +266,26 @@ void ChildProcess::closeStdin() {
 }
 
 ExitStatus ChildProcess::wait() {
+    return wait(std::chrono::milliseconds::max());
+}
+
+ExitStatus ChildProcess::wait(std::chrono::milliseconds limit) {
     ExitStatus status;
     closeStdin();
     if (pid_ <= 0)
         return status;
     int raw = 0;
-    pid_t r;
-    do {
-        r = waitpid(pid_, &raw, 0);
-    } while (r < 0 && errno == EINTR);
+    pid_t r = waitWithin(pid_, raw, limit);
+    if (r == 0) {
+        // Its input is closed and it still runs: end it and whatever it started.
+        status.timedOut = true;
+        kill(-pid_, SIGTERM);
+        r = waitWithin(pid_, raw, kTerminateGrace);
+        if (r == 0) {
+            kill(-pid_, SIGKILL);
+            r = waitWithin(pid_, raw, std::chrono::milliseconds::max());
+        }
+    }
     pid_ = -1;
     // Everything the program wrote is read once its end of the pipe is closed.
     if (capture_ && capture_->reader.joinable())

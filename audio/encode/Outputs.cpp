@@ -3,6 +3,9 @@
 #include "audio/encode/ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -14,7 +17,21 @@ namespace corvanel::audio::encode {
 namespace {
 
 constexpr std::size_t kProgramLines = 10;
+// How long a program may take to finish its file once its input is closed (a long M4A is
+// rewritten for fast start at the end); then it is ended.
+constexpr std::chrono::milliseconds kEndWait{std::chrono::minutes(2)};
 constexpr std::size_t kProgramLineBytes = 300;
+
+// Why the program failed, as a sentence: a program killed by SIGPIPE lost the reader of its
+// own output (a pipe closed downstream), which is the cause worth naming.
+std::string programFailure(const ExitStatus& status) {
+    if (status.exited)
+        return "the encoder ended with exit status " + std::to_string(status.code);
+    if (status.signalNumber == SIGPIPE)
+        return "the reader of the encoder's output went away (broken pipe)";
+    return "the encoder was killed by signal " + std::to_string(status.signalNumber) + " (" +
+           strsignal(status.signalNumber) + ")";
+}
 
 // The last lines of a program's standard error as plain text: carriage returns (progress
 // meters) end lines too, control characters go, blank lines are dropped.
@@ -64,11 +81,10 @@ class ProgramOutput final : public EncoderOutput {
     // What the program said comes back with success too: the queue may still fail the
     // output for a pipe the program stopped reading.
     EncodeResult finish() override {
-        const ExitStatus status = child_.wait();
+        const ExitStatus status = child_.wait(kEndWait);
         EncodeResult result;
         if (!status.success())
-            result = EncodeResult::failure(EncodeFault::ProgramFailed,
-                                           "the encoder ended with " + status.describe());
+            result = EncodeResult::failure(EncodeFault::ProgramFailed, programFailure(status));
         result.programMessages = lastLines(child_.capturedStderr());
         return result;
     }
@@ -117,10 +133,18 @@ class StreamOutput final : public EncoderOutput {
     int fd_;
 };
 
+bool isStream(const struct stat& st) {
+    return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 bool isStream(const std::filesystem::path& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 &&
-           (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
+    return ::stat(path.c_str(), &st) == 0 && isStream(st);
+}
+
+bool isStream(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && isStream(st);
 }
 
 class FileOutput final : public EncoderOutput {
@@ -148,9 +172,11 @@ class FileOutput final : public EncoderOutput {
 } // namespace
 
 std::unique_ptr<EncoderOutput> startProgramOutput(const std::vector<std::string>& argv,
-                                                  EncodeResult& result) {
+                                                  bool streamToStdout, EncodeResult& result) {
     std::error_code ec;
-    ChildProcess child = ChildProcess::start(argv, ec, ChildProcess::Stderr::Capture);
+    ChildProcess child = ChildProcess::start(argv, ec, ChildProcess::Stderr::Capture,
+                                             streamToStdout ? ChildProcess::Stdout::Inherit
+                                                            : ChildProcess::Stdout::ToStderr);
     if (child.empty()) {
         const std::string program = argv.empty() ? std::string() : argv.front();
         result = EncodeResult::failure(EncodeFault::CannotStart,
@@ -164,8 +190,33 @@ std::unique_ptr<EncoderOutput> startProgramOutput(const std::vector<std::string>
 std::unique_ptr<EncoderOutput> createFileOutput(const std::filesystem::path& path, int sampleRate,
                                                 int channels, WavFileWriter::Container container,
                                                 EncodeResult& result) {
-    if (isStream(path)) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Standard output is descriptor 1 itself: opened again by name it could be another file.
+    const bool standardOutput = path == kStandardOutputPath;
+    int fd = -1;
+    if (standardOutput) {
+        fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd < 0) {
+            result = EncodeResult::failure(EncodeFault::CannotCreate,
+                                           "standard output is not open: " +
+                                               std::generic_category().message(errno));
+            return nullptr;
+        }
+        if (!isStream(fd)) {
+            std::string why;
+            WavFileWriter writer =
+                WavFileWriter::createOnDescriptor(fd, sampleRate, channels, container, why);
+            if (writer.empty()) {
+                result = EncodeResult::failure(EncodeFault::CannotCreate,
+                                               "cannot write to standard output: " + why);
+                return nullptr;
+            }
+            result = {};
+            return std::make_unique<FileOutput>(std::move(writer));
+        }
+    }
+    if (standardOutput || isStream(path)) {
+        if (fd < 0)
+            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) {
             result = EncodeResult::failure(EncodeFault::CannotCreate,
                                            "cannot open \"" + path.string() +

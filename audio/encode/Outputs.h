@@ -6,6 +6,7 @@
 
 #include "audio/encode/EncoderOutput.h"
 #include "audio/encode/WavFileWriter.h"
+#include "audio/include/StandardOutput.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,11 +15,14 @@
 
 namespace corvanel::audio::encode {
 
-// Starts argv (argv[0] is the program path). On failure returns null and sets result.
+// Starts argv (argv[0] is the program path). Its standard output is this process's only when
+// `streamToStdout` (it writes its stream there); otherwise it is kept with its standard error.
+// On failure returns null and sets result.
 std::unique_ptr<EncoderOutput> startProgramOutput(const std::vector<std::string>& argv,
-                                                  EncodeResult& result);
+                                                  bool streamToStdout, EncodeResult& result);
 
-// Creates the file, or opens the pipe or device the path names. On failure returns null and
+// Creates the file, or opens the pipe or device the path names (kStandardOutputPath:
+// descriptor 1). On failure returns null and
 // sets result.
 std::unique_ptr<EncoderOutput> createFileOutput(const std::filesystem::path& path, int sampleRate,
                                                 int channels, WavFileWriter::Container container,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace corvanel::audio::encode {
 
@@ -60,34 +61,71 @@ WavFileWriter::~WavFileWriter() {
     close(ignored);
 }
 
-WavFileWriter WavFileWriter::create(const std::filesystem::path& path, int sampleRate, int channels,
-                                    Container container, std::string& error) {
-    WavFileWriter writer;
-    if (sampleRate <= 0 || channels <= 0) {
-        error = "invalid sample format";
-        return writer;
-    }
+namespace {
+
+SF_INFO InfoFor(int sampleRate, int channels, WavFileWriter::Container container) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
-    info.format = container == Container::Wave
-                      ? SF_FORMAT_WAV | SF_FORMAT_PCM_16
+    info.format = container == WavFileWriter::Container::Wave
+                      ? SF_FORMAT_RF64 | SF_FORMAT_PCM_16
                       : SF_FORMAT_RAW | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
-#ifdef _WIN32
-    SNDFILE* file = sf_wchar_open(path.c_str(), SFM_WRITE, &info);
-#else
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-#endif
+    return info;
+}
+
+} // namespace
+
+WavFileWriter WavFileWriter::adopt(SNDFILE* file, int channels, std::string& error) {
+    WavFileWriter writer;
     if (file == nullptr) {
         error = sf_strerror(nullptr);
         return writer;
     }
+    // Until the data outgrows RIFF's 32-bit lengths the file stays an ordinary WAV.
+    sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     // Header lengths are rewritten on every write, so even a file never closed stays readable.
     sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     writer.impl_ = std::make_unique<Impl>();
     writer.impl_->file = file;
     writer.impl_->channels = channels;
     return writer;
+}
+
+WavFileWriter WavFileWriter::create(const std::filesystem::path& path, int sampleRate, int channels,
+                                    Container container, std::string& error) {
+    if (sampleRate <= 0 || channels <= 0) {
+        error = "invalid sample format";
+        return {};
+    }
+    SF_INFO info = InfoFor(sampleRate, channels, container);
+#ifdef _WIN32
+    SNDFILE* file = sf_wchar_open(path.c_str(), SFM_WRITE, &info);
+#else
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+#endif
+    return adopt(file, channels, error);
+}
+
+WavFileWriter WavFileWriter::createOnDescriptor(int fd, int sampleRate, int channels,
+                                                Container container, std::string& error) {
+    if (sampleRate <= 0 || channels <= 0) {
+        ::close(fd);
+        error = "invalid sample format";
+        return {};
+    }
+    SF_INFO info = InfoFor(sampleRate, channels, container);
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (file == nullptr)
+        ::close(fd);
+    return adopt(file, channels, error);
+}
+
+int WavFileWriter::format() const {
+    if (!impl_)
+        return 0;
+    SF_INFO info{};
+    sf_command(impl_->file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+    return info.format;
 }
 
 bool WavFileWriter::write(std::span<const std::byte> bytes, std::string& error) {

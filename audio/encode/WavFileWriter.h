@@ -1,4 +1,5 @@
-// A RIFF WAVE file of 16-bit PCM (or the same samples with no header), written by libsndfile.
+// A RIFF WAVE file of 16-bit PCM (or the same samples with no header), written by libsndfile;
+// past 4 GiB of data, where RIFF's lengths end, the file becomes RF64.
 // Move-only owner of the open file; an empty object owns nothing.
 //
 // Units: sample rate in Hz; data in bytes of 16-bit signed little-endian PCM, channels
@@ -16,6 +17,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+struct sf_private_tag; // libsndfile's SNDFILE
 
 namespace corvanel::audio::encode {
 
@@ -38,6 +41,14 @@ class WavFileWriter {
     // Creates (or truncates) the file. On failure returns an empty writer and sets error.
     static WavFileWriter create(const std::filesystem::path& path, int sampleRate, int channels,
                                 Container container, std::string& error);
+    // The same on an open regular file, written from its start; the writer owns fd (closed
+    // on failure too).
+    static WavFileWriter createOnDescriptor(int fd, int sampleRate, int channels,
+                                            Container container, std::string& error);
+
+    // The format the file is written in (libsndfile's SF_FORMAT_* bits); 0 when empty. A WAV
+    // is written as RF64 that stays a plain RIFF WAVE while its data fits one.
+    int format() const;
 
     bool empty() const { return impl_ == nullptr; }
 
@@ -47,6 +58,8 @@ class WavFileWriter {
     bool close(std::string& error);
 
   private:
+    static WavFileWriter adopt(sf_private_tag* file, int channels, std::string& error);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

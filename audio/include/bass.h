@@ -194,6 +194,9 @@ HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC proc, 
 #define BASS_ENCODE_PCM 0x40         /* write a WAV file, text = the file name */
 #define BASS_ENCODE_QUEUE 0x200      /* queue data, feed it on a thread of the encoder */
 #define BASS_ENCODE_AUTOFREE 0x40000 /* free the encoder with its channel */
+/* The program writes its stream to standard output, which is this process's; without it, what
+   the program prints there is kept with its standard error. */
+#define BASS_ENCODE_STDOUT 0x1000000
 #define BASS_ENCODE_UNICODE BASS_UNICODE
 
 typedef void (*ENCODEPROC)(HENCODE handle, DWORD channel, const void* buffer, DWORD length,

@@ -52,6 +52,9 @@ bool among(AVCodecID id, std::initializer_list<AVCodecID> ids) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Every container an opener takes (the mp4 demuxer is named "mov,mp4,m4a,...").
+constexpr const char* kOpenedContainers = "wav,aiff,mp3,ogg,flac,aac,mov,asf,asf_o";
+
 bool containerAccepted(OpenerKind kind, const char* name) {
     const std::string n = name ? name : "";
     switch (kind) {
@@ -281,15 +284,26 @@ std::unique_ptr<FileDecoder> FileDecoder::open(const std::string& utf8Path, Open
         error = BASS_ERROR_MEM;
         return nullptr;
     }
+    // A name is a file's name, never an FFmpeg URL ("pipe:0", "subfile,,...:x", "file:x"
+    // relative): an absolute file: URL, with only the file protocol allowed, also for any
+    // file a demuxer opens from inside this one.
+    const std::string url = "file:" + fs::absolute(path, ec).string();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kOpenedContainers, 0);
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, utf8Path.c_str(), nullptr, nullptr) < 0) {
+    const int opened = ec ? -1 : avformat_open_input(&raw, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         error = BASS_ERROR_FILEFORM;
         return nullptr;
     }
     m.format.reset(raw);
     const std::string container = m.format->iformat->name;
-    // A pipe cannot be read again by the next opener: the first takes what the AAC one would.
-    const bool asAac = pipe && kind == OpenerKind::Generic &&
+    // A pipe cannot be read again by the next opener, and a name without an extension
+    // (standard input redirected from a file) is not tried by it: the first opener takes what
+    // the AAC one would.
+    const bool asAac = (pipe || path.extension().empty()) && kind == OpenerKind::Generic &&
                        containerAccepted(OpenerKind::Aac, container.c_str());
     if (asAac)
         kind = OpenerKind::Aac;

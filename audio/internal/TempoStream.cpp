@@ -9,12 +9,16 @@ namespace corvanel::audio {
 
 namespace {
 constexpr size_t kInputFrames = 4096;
-}
+// SoundTouch refuses faster rates. Above it, its windows are set as for this rate: the same
+// number of samples, so a shorter time, which still stretches cleanly (352.8 and 384 kHz
+// masters).
+constexpr uint32_t kStretchRateLimit = 192000;
+} // namespace
 
 TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
     : Channel(source->freq(), source->chans(), flags, BASS_CTYPE_STREAM_TEMPO, source->origres()),
       source_(std::move(source)), touch_(std::make_unique<soundtouch::SoundTouch>()) {
-    touch_->setSampleRate(freq());
+    touch_->setSampleRate(std::min(freq(), kStretchRateLimit));
     touch_->setChannels(chans());
 }
 

@@ -6,6 +6,7 @@
 #include "dsp/BinDecision.h"
 #include "dsp/PackedFFT.h"
 #include "dsp/ReduceOffline.h"
+#include "dsp/reference/WaveFFT.h"
 #include "tests/dsp_reduce/MusicSignal.h"
 
 #include <benchmark/benchmark.h>

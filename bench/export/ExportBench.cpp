@@ -1,7 +1,6 @@
 // Export speed, as multiples of real time, of a three-minute MP3 written to WAV: the export
-// run with the reduction on (N = 16384), the run with the reduction off with and without the
-// window's 20 ms pause per block, and ffmpeg on the same file: plain centre cancellation and
-// its spectral centre extractor.
+// run with the reduction on (N = 16384) and off, and ffmpeg on the same file: plain centre
+// cancellation and its spectral centre extractor.
 // The source is made once with ffmpeg in a temporary folder.
 #include "export/ExportRun.h"
 #include "engine/OutputTap.h"
@@ -65,7 +64,7 @@ void Finish(benchmark::State& state) {
         kSourceSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// range(0): reduction on; range(1): pass-through pause in ms.
+// range(0): reduction on.
 void BM_ExportRunToWav(benchmark::State& state) {
     if (SourceMp3().empty()) {
         state.SkipWithError("ffmpeg could not make the source");
@@ -81,9 +80,7 @@ void BM_ExportRunToWav(benchmark::State& state) {
     choice.Edit2 = (Folder() / "out.wav").string();
     choice.EncodeProgram = "<WAVE>";
     NullView view;
-    TExportOptions options;
-    options.PassThroughPause = std::chrono::milliseconds(state.range(1));
-    TExportRun run(chain, choice, view, options);
+    TExportRun run(chain, choice, view);
     ChainControls controls;
     controls.Path = SourceMp3().string();
     for (auto _ : state) {
@@ -96,10 +93,9 @@ void BM_ExportRunToWav(benchmark::State& state) {
     Finish(state);
 }
 BENCHMARK(BM_ExportRunToWav)
-    ->ArgNames({"reduce", "pause_ms"})
-    ->Args({1, 20})
-    ->Args({0, 20})
-    ->Args({0, 0})
+    ->ArgNames({"reduce"})
+    ->Args({1})
+    ->Args({0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -3,6 +3,7 @@
 #include "app/widgets/LinkLabel.h"
 #include "app/dialogs/TFormSendMessage.h"
 #include "app/dialogs/TVersionDlg.h"
+#include "app/widgets/WindowLook.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace corvanel::dialogs {
@@ -67,6 +70,36 @@ TEST_F(Dialogs, HomePageLinkHoversAndOpensThroughTheOpener) {
     }
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], HomePageAddress());
+}
+
+// WCAG's relative luminance of a colour.
+double Luminance(QRgb pixel) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) +
+           0.0722 * channel(qBlue(pixel));
+}
+
+// The close button is read as text on its face: at least the 4.5:1 of body text, as drawn
+// over the box's picture.
+TEST_F(Dialogs, TheAboutBoxsCloseButtonReadsAsEnabled) {
+    RecordingOpener opener;
+    TVersionDlg dialog(nullptr, opener);
+    dialog.setStyleSheet(window::WindowStyleSheet()); // as the program styles every window
+    dialog.show();
+    const QImage image = dialog.grab().toImage();
+    const QRect face = dialog.Button6->geometry().adjusted(4, 4, -4, -4);
+    double darkest = 1.0, lightest = 0.0;
+    for (int y = face.top(); y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x) {
+            const double l = Luminance(image.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5);
+    EXPECT_TRUE(dialog.Button6->isEnabled());
 }
 
 TEST_F(Dialogs, VersionDialogShowsTheVersionSetAtCreation) {

@@ -171,8 +171,8 @@ TEST_F(MessageSending, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(server.connections, 1);
     ASSERT_EQ(f.prompts.calls.size(), 1u);
     EXPECT_EQ(f.prompts.calls[0].kind, PromptCall::Kind::Failure);
-    EXPECT_TRUE(f.prompts.calls[0].text.contains(QStringLiteral("timed out")))
-        << f.prompts.calls[0].text.toStdString();
+    EXPECT_EQ(f.prompts.calls[0].text.toStdString(),
+              "127.0.0.1 への接続がタイムアウトしました（1 秒以内に応答がありませんでした）");
     EXPECT_FALSE(f.Closed());
 }
 

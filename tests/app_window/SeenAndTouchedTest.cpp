@@ -6,6 +6,7 @@
 #include "app/dialogs/UiPrompts.h"
 #include "app/widgets/Expander.h"
 #include "app/widgets/FloatTrackBar.h"
+#include "app/logic/PositionDisplay.h"
 #include "tests/support/window/FormFixture.h"
 #include "app/window/QtJapanese.h"
 #include "app/dialogs/TFormSendMessage.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -77,6 +79,43 @@ TEST_P(BarDrag, TheHandleFollowsThePointerOneToOne) {
 const auto kByObjectName = [](const auto& row) { return std::string(row.param); };
 
 INSTANTIATE_TEST_SUITE_P(Bars, BarDrag, ::testing::Values("TrackTempo", "Freqbar1"), kByObjectName);
+
+struct SeekClick {
+    const char* name;
+    double fraction; // of the bar's width, from its left edge
+};
+
+class PositionBarClick : public FormTest, public ::testing::WithParamInterface<SeekClick> {};
+
+// On a ten-minute song a click goes to the clicked point, not a tenth of the song towards it;
+// the clock shows the target while the button is held, before anything seeks.
+TEST_P(PositionBarClick, GoesToTheClickedPointAndShowsItsTimeWhileHeld) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    FloatTrackBar* bar = form->TrackPosition;
+    bar->SetTag(1); // as the position display sets the length
+    bar->SetRange(0.0f, 600.0f);
+    bar->SetValue(300.0f);
+    bar->SetTag(0);
+    QSignalSpy changed(bar, &FloatTrackBar::Changed);
+    QAbstractSlider* slider = bar->Slider();
+    const QPoint at(static_cast<int>(GetParam().fraction * slider->width()), slider->height() / 2);
+
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at);
+    const QString heldClock = form->Label17->text();
+    EXPECT_EQ(changed.count(), 0) << "nothing seeks before the release";
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
+
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NEAR(bar->Value(), GetParam().fraction * 600.0, 12.0);
+    EXPECT_EQ(heldClock.toStdString(), ClockLabelText(bar->Value()).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, PositionBarClick,
+                         ::testing::Values(SeekClick{"NearTheStart", 0.1},
+                                           SeekClick{"ThreeQuarters", 0.75},
+                                           SeekClick{"NearTheEnd", 0.95}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Pixels at least this far in grey level from `background`: the strokes of text drawn on it.
 int StrokesOn(const QImage& image, const QRect& area, int background) {

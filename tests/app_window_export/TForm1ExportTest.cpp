@@ -4,6 +4,7 @@
 // must do nothing while a run pumps events.
 #include "tests/export_run/ExportRunFixture.h"
 #include "tests/app_window_commands/KeyEvents.h"
+#include "tests/support/Text.h"
 #include "tests/support/window/FormFixture.h"
 
 #include "app/window/ApplicationError.h"
@@ -137,6 +138,7 @@ TEST_F(ExportWindowTest, SaveDialogRequestAndStoredChoice) {
         ASSERT_FALSE(prompts->requests.empty());
         const SaveFileRequest& asked = prompts->requests.back();
         EXPECT_EQ(asked.fileName, QStringLiteral("song_vr.wav"));
+        EXPECT_EQ(asked.folder, Q(dir.Path())) << "beside the source";
         EXPECT_EQ(asked.defaultExtension, QStringLiteral(".wav"));
         EXPECT_TRUE(asked.filter.startsWith(QStringLiteral("WAV ファイル (無圧縮) (*.wav)|*.wav|")))
             << asked.filter.toStdString();
@@ -151,6 +153,7 @@ TEST_F(ExportWindowTest, SaveDialogRequestAndStoredChoice) {
     prompts->savePath.clear();
     form->Button2Click(form->Button2);
     EXPECT_EQ(prompts->requests.back().fileName, QStringLiteral("_vr.wav"));
+    EXPECT_TRUE(prompts->requests.back().folder.isEmpty());
     EXPECT_EQ(form->Edit2->text(), Q(dir / "out.abc"));
     EXPECT_EQ(form->ExportState().Edit2, (dir / "out.abc").string());
     EXPECT_TRUE(prompts->Boxes().empty());
@@ -315,15 +318,62 @@ TEST_F(ExportWindowTest, AbortKeepsWhatWasWrittenAndTheNextRunStartsClean) {
     EXPECT_GT(aborted, 0);
     EXPECT_LT(aborted, sourcePairs);
 
-    // The same output again, without asking, to the end.
+    // The same output again, without the save dialog, to the end; the aborted file is there
+    // and is written over only after a yes.
     prompts->calls.clear();
+    prompts->answer = dialogs::PromptAnswer::Yes;
     form->Button5Click(form->Button5);
     ExpectOneBox('I', kExportFinishedMessage);
     EXPECT_FALSE(form->_AbortFlag);
     EXPECT_EQ(prompts->requests.size(), 1u);
+    EXPECT_EQ(prompts->asked.size(), 1);
     EXPECT_EQ(std::int64_t(ReadWav(written).Samples.size() / 2), sourcePairs);
 }
 
+struct OverwriteCase {
+    const char* Name;
+    dialogs::PromptAnswer Answer;
+    bool WrittenOver;
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class WindowOverwrite : public ExportWindowTest,
+                        public ::testing::WithParamInterface<OverwriteCase> {};
+
+// An earlier export under the chosen name is asked about, in Japanese, before it is lost.
+TEST_P(WindowOverwrite, AnExistingOutputIsAskedAbout) {
+    UseSource(0.5);
+    const fs::path written = dir / "out.wav";
+    prompts->savePath = Q(written);
+    form->Button5Click(form->Button5); // the save dialog itself asked about this name
+    ASSERT_TRUE(prompts->asked.isEmpty());
+    std::ofstream(written) << "an earlier export";
+    prompts->calls.clear();
+    prompts->answer = GetParam().Answer;
+    form->Button5Click(form->Button5);
+    ASSERT_EQ(prompts->asked.size(), 1);
+    EXPECT_EQ(prompts->asked[0], U("「" + written.string() + "」は既にあります。上書きしますか？"));
+    if (GetParam().WrittenOver) {
+        ExpectOneBox('I', kExportFinishedMessage);
+        EXPECT_EQ(std::int64_t(ReadWav(written).Samples.size() / 2), sourcePairs);
+    } else {
+        EXPECT_TRUE(prompts->Boxes().empty());
+        EXPECT_EQ(ReadFile(written), "an earlier export");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WindowOverwrite,
+                         ::testing::Values(OverwriteCase{"Yes", dialogs::PromptAnswer::Yes, true},
+                                           OverwriteCase{"No", dialogs::PromptAnswer::No, false},
+                                           OverwriteCase{"Closed", dialogs::PromptAnswer::Other,
+                                                         false}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// A quit request stops the run, says so on standard error instead of a box nobody may be
+// there to close, saves the settings and closes.
 TEST_F(ExportWindowTest, ClosingDuringARunStopsItFirst) {
     UseSource(6.0);
     const fs::path written = dir / "out.wav";
@@ -331,11 +381,17 @@ TEST_F(ExportWindowTest, ClosingDuringARunStopsItFirst) {
     DuringRun([this] {
         form->close();
         EXPECT_TRUE(form->isVisible()) << "the chain is still in use";
+        form->close(); // a second request changes nothing
     });
+    fs::remove(dir / "corvanel.ini");
+    ::testing::internal::CaptureStderr();
     form->Button5Click(form->Button5);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(hookRan);
-    ExpectOneBox('W', kExportAbortedMessage);
+    EXPECT_TRUE(prompts->Boxes().empty());
+    EXPECT_NE(err.find(std::string(kExportAbortedMessage)), std::string::npos) << err;
     EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(fs::exists(dir / "corvanel.ini"));
     EXPECT_LT(std::int64_t(ReadWav(written).Samples.size() / 2), sourcePairs);
 }
 
@@ -437,7 +493,9 @@ TEST_P(CommandsDuringARun, DoNothing) {
     ExpectOneBox('I', kExportFinishedMessage);
     EXPECT_EQ(std::int64_t(ReadWav(written).Samples.size() / 2), sourcePairs);
 
-    // The same command acts once the run is over.
+    // The same command acts once the run is over (an export again after a yes to writing
+    // over the file it just wrote).
+    prompts->answer = dialogs::PromptAnswer::Yes;
     const Trace after = Now();
     GetParam().Act(*form);
     EXPECT_FALSE(Now() == after) << "the command does nothing even outside a run";

@@ -34,8 +34,13 @@ class IncludeDirection(unittest.TestCase):
             ("app/logic/B.cpp", "#include <QtWidgets/QLabel>\n", True),
             ("app/widgets/A.cpp", "#include <QWidget>\n", False),
             ("app/widgets/B.cpp", '#include "app/window/TForm1.h"\n', True),
-            ("base/A.h", '#include "dsp/WaveFFT.h"\n', True),
+            ("base/A.h", '#include "dsp/Transform.h"\n', True),
+            ("dsp/C.cpp", '#include "dsp/reference/WaveFFT.h"\n', True),
+            ("engine/C.cpp", '#include "dsp/reference/WaveFFT.h"\n', True),
+            ("tests/dsp/B.cpp", '#include "dsp/reference/WaveFFT.h"\n', False),
             ("tests/dsp/A.cpp", '#include "audio/internal/Channel.h"\n', False),
+            ("plugins/A.cpp", '#include "base/TextCodec.h"\n', True),
+            ("app/A.cpp", '#include "base/TextCodec.h"\n', True),
         ]
         with tempfile.TemporaryDirectory() as root:
             widgets = os.path.join(root, "qt", "QtWidgets")

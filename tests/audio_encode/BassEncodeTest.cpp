@@ -91,7 +91,8 @@ TEST_F(BassEncode, WavFileHoldsExactlyWhatWasWritten) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // RIFF with the extensible format chunk: the RF64 writer while the data fits RIFF.
+    EXPECT_EQ(info.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
     EXPECT_EQ(info.samplerate, 44100);
     EXPECT_EQ(info.channels, 2);
     ASSERT_EQ(info.frames, 30000);

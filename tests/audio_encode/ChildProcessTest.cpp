@@ -4,9 +4,11 @@
 #include "audio/encode/Outputs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <numeric>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,80 @@ TEST(ChildProcess, ChildDoesNotInheritAnIgnoredSigpipe) {
     const std::string line = test::ReadFile(script.string() + ".bytes");
     const unsigned long long mask = std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
     EXPECT_EQ(mask & (1ULL << (SIGPIPE - 1)), 0u) << line;
+}
+
+// A program started while this process ignores the terminal's signals (as the batch tool
+// does) runs in a process group of its own, where Ctrl+C and a hang-up do not reach it, and
+// with default handling, so that it can still be ended.
+TEST(ChildProcess, RunsInAGroupOfItsOwnWithDefaultSignals) {
+    TempFolder dir;
+    const auto script = dir / "group";
+    test::writeScript(script, "cut -d' ' -f5 /proc/$$/stat > \"$0.bytes\"\n"
+                              "grep SigIgn /proc/$$/status >> \"$0.bytes\"");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old[3]{};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &ignore, &old[i]);
+    std::error_code ec;
+    ChildProcess child = ChildProcess::start({script.string()}, ec);
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &old[i], nullptr);
+    ASSERT_FALSE(child.empty()) << ec.message();
+    const pid_t pid = child.pid();
+    ASSERT_TRUE(child.wait().success());
+    const std::string said = test::ReadFile(script.string() + ".bytes");
+    EXPECT_EQ(std::stoi(said), pid) << said;
+    EXPECT_NE(std::stoi(said), getpgrp());
+    const unsigned long long mask = std::stoull(said.substr(said.find(':') + 1), nullptr, 16);
+    for (const int signal : signals)
+        EXPECT_EQ(mask & (1ULL << (signal - 1)), 0u) << "signal " << signal << ": " << said;
+}
+
+// A program that neither ends when its input is closed nor on SIGTERM is killed once the
+// wait's limit and the grace after SIGTERM are over, with whatever it started.
+TEST(ChildProcess, AProgramThatDoesNotEndIsEndedAfterTheLimit) {
+    TempFolder dir;
+    const auto script = dir / "stuck";
+    test::writeScript(
+        script, "trap '' INT TERM HUP\ncat > /dev/null\nsleep 60 &\necho $! > \"$0.bytes\"\nwait");
+    std::error_code ec;
+    ChildProcess child = ChildProcess::start({script.string()}, ec);
+    ASSERT_FALSE(child.empty()) << ec.message();
+    const auto started = std::chrono::steady_clock::now();
+    const ExitStatus status = child.wait(std::chrono::milliseconds(200));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(status.timedOut);
+    EXPECT_FALSE(status.success());
+    EXPECT_EQ(status.signalNumber, SIGKILL) << status.describe();
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    // The background sleep went with it (gone, or a zombie no one has reaped yet).
+    const std::string sleeper = test::ReadFile(script.string() + ".bytes");
+    ASSERT_FALSE(sleeper.empty());
+    auto running = [&] {
+        const std::string stat =
+            test::ReadFile("/proc/" + std::to_string(std::stoi(sleeper)) + "/stat");
+        const std::size_t end = stat.rfind(") ");
+        return end != std::string::npos && stat[end + 2] != 'Z' && stat[end + 2] != 'X';
+    };
+    for (int i = 0; i < 100 && running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(running()) << "the program's own child was left behind";
+}
+
+// What a program prints on its standard output joins its captured standard error unless it
+// writes its stream there.
+TEST(ChildProcess, StandardOutputCanJoinTheCapturedStderr) {
+    TempFolder dir;
+    const auto script = dir / "talks";
+    test::writeScript(script, "echo 'on stdout'\necho 'on stderr' >&2");
+    std::error_code ec;
+    ChildProcess child = ChildProcess::start({script.string()}, ec, ChildProcess::Stderr::Capture,
+                                             ChildProcess::Stdout::ToStderr);
+    ASSERT_FALSE(child.empty()) << ec.message();
+    ASSERT_TRUE(child.wait().success());
+    EXPECT_EQ(child.capturedStderr(), "on stdout\non stderr\n");
 }
 
 TEST(ChildProcess, InheritsOnlyTheStandardDescriptors) {

@@ -41,7 +41,7 @@ TEST_P(ProgramEncoder, ProgramReceivesExactlyWhatWasWritten) {
     const auto script = dir / "enc";
     test::writeScript(script, test::recordBody());
     EncodeResult started;
-    auto output = startProgramOutput({script.string(), "-o", "x"}, started);
+    auto output = startProgramOutput({script.string(), "-o", "x"}, false, started);
     ASSERT_TRUE(output) << started.detail;
     EncodeQueue queue(std::move(output), GetParam());
     const std::string sent = feed(queue, 40);
@@ -69,7 +69,7 @@ TEST_P(ProgramEncoderFailure, IsReportedAtFinish) {
     const auto script = dir / "enc";
     test::writeScript(script, failure.body);
     EncodeResult started;
-    auto output = startProgramOutput({script.string()}, started);
+    auto output = startProgramOutput({script.string()}, false, started);
     ASSERT_TRUE(output) << started.detail;
     EncodeQueue queue(std::move(output), mode);
     feed(queue, 60); // about 2 MB: far more than a pipe holds
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramEncoder,
 TEST(ProgramEncoder, MissingProgramCannotStart) {
     TempFolder dir;
     EncodeResult r;
-    EXPECT_FALSE(startProgramOutput({(dir / "no-such-encoder").string(), "-"}, r));
+    EXPECT_FALSE(startProgramOutput({(dir / "no-such-encoder").string(), "-"}, false, r));
     EXPECT_EQ(r.fault, EncodeFault::CannotStart);
     EXPECT_NE(r.detail.find("no-such-encoder"), std::string::npos) << r.detail;
 }
@@ -151,7 +151,8 @@ TEST(EncodeQueue, WritersOnSeveralThreadsLoseNothing) {
     const auto script = dir / "enc";
     test::writeScript(script, test::recordBody());
     EncodeResult started;
-    EncodeQueue queue(startProgramOutput({script.string()}, started), EncodeQueue::Mode::Queued);
+    EncodeQueue queue(startProgramOutput({script.string()}, false, started),
+                      EncodeQueue::Mode::Queued);
     constexpr int kThreads = 4;
     constexpr int kBlocks = 200;
     std::vector<std::thread> threads;
@@ -176,8 +177,8 @@ TEST(EncodeQueue, LimitedQueueWaitsForRoomAndLosesNothing) {
     const auto script = dir / "enc";
     test::writeScript(script, test::recordBody());
     EncodeResult started;
-    EncodeQueue queue(startProgramOutput({script.string()}, started), EncodeQueue::Mode::Queued,
-                      1000);
+    EncodeQueue queue(startProgramOutput({script.string()}, false, started),
+                      EncodeQueue::Mode::Queued, 1000);
     std::string sent;
     for (int b = 0; b < 300; ++b) {
         const std::string block =

@@ -51,7 +51,7 @@ TEST_P(HostileTag, ReachesTheEncoderAsOneArgument) {
                                     quoted(tags::expandTagFormat("%TITL", *tags)) + " --ta " +
                                     quoted(tags->artist + " [Reduced]") + " -";
     EncodeResult started;
-    EncodeQueue queue(startProgramOutput(splitCommandLine(commandLine), started),
+    EncodeQueue queue(startProgramOutput(splitCommandLine(commandLine), false, started),
                       EncodeQueue::Mode::Queued);
     ASSERT_TRUE(started.ok()) << started.detail;
     queue.write("abcd", 4);

@@ -70,7 +70,9 @@ TEST_P(WavExport, FileReadsBackAsWritten) {
     ASSERT_TRUE(queue.finish().ok());
 
     const ReadBack r = readWav(path);
-    EXPECT_EQ(r.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // A RIFF file whose format chunk is the extensible one (the RF64 writer's, downgraded).
+    EXPECT_EQ(r.info.format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_16);
+    EXPECT_EQ(test::ReadFile(path).substr(0, 4), "RIFF");
     EXPECT_EQ(r.info.samplerate, c.rate);
     EXPECT_EQ(r.info.channels, c.channels);
     EXPECT_EQ(r.info.frames, static_cast<sf_count_t>(c.frames));
@@ -97,6 +99,21 @@ TEST(WavFileWriter, TrailingPartialFrameIsDropped) {
     ASSERT_TRUE(w.write({data.data(), data.size() - 1}, err)) << err;
     ASSERT_TRUE(w.close(err)) << err;
     EXPECT_EQ(readWav(dir / "p.wav").info.frames, 9);
+}
+
+// Past 4 GiB of data a RIFF header's lengths wrap; the writer is an RF64 one that stays RIFF
+// while the data fits (writing 4 GiB to see the switch is left to the library's own tests).
+TEST(WavFileWriter, WavIsWrittenAsRf64ThatStaysRiffWhileItFits) {
+    TempFolder dir;
+    std::string err;
+    auto w = WavFileWriter::create(dir / "f.wav", 44100, 2, WavFileWriter::Container::Wave, err);
+    ASSERT_FALSE(w.empty()) << err;
+    EXPECT_EQ(w.format() & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+    const auto data = samples(100, 2);
+    ASSERT_TRUE(w.write(data, err)) << err;
+    ASSERT_TRUE(w.close(err)) << err;
+    EXPECT_EQ(test::ReadFile(dir / "f.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(readWav(dir / "f.wav").bytes, data);
 }
 
 TEST(WavFileWriter, RawContainerHasNoHeader) {

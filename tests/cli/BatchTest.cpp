@@ -102,7 +102,7 @@ TEST_F(BatchPlanTest, TwoInputsWithOneOutputName) {
 
 TEST(OutputFormat, FromTheCatalogue) {
     const auto catalogue = TEncoderCatalogue::FromBytes(
-        "[EXTENSION]\n<WAVE>=.wav\nlame=.mp3\nnothere=.ogg\n[ENCODERS]\n<WAVE>=WAV\n");
+        "[EXTENSION]\n<WAVE>=.wav\nlame=.mp3\nnothere=.ogg\nffmpeg=.m4a\n[ENCODERS]\n<WAVE>=WAV\n");
     const test::TempFolder folder;
     const fs::path dir = folder.Path() / "";
     std::ofstream(dir / "lame") << "#!/bin/sh\n";
@@ -124,8 +124,18 @@ TEST(OutputFormat, FromTheCatalogue) {
         {"x/y.mp3", "mp3", ".mp3", "lame", "", false},
         {"x/y.mp3", "wav", ".mp3", "", "does not end in .wav", false},
         {"x/noext", {}, "", "", "needs an extension", false},
-        {{}, "aiff", ".aiff", "", "lists no encoder for .aiff (it lists wav, mp3, ogg)", false},
+        {{},
+         "aiff",
+         ".aiff",
+         "",
+         "lists no encoder for .aiff (it lists wav, mp3, ogg, m4a)",
+         false},
         {{}, "ogg", ".ogg", "nothere", "", true},
+        // An MP4 container goes back to its start when it ends: a file, never a pipe.
+        {"-", "mp3", ".mp3", "lame", "", false},
+        {"-", "m4a", ".m4a", "", "-o -: m4a cannot be written to a pipe", false},
+        {"-", "M4A", ".M4A", "", "-o -: M4A cannot be written to a pipe", false},
+        {"x/y.m4a", {}, ".m4a", "ffmpeg", "", true},
     };
     for (const auto& c : cases) {
         TCliOptions o;

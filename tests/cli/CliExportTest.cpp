@@ -14,6 +14,7 @@
 #include "tests/support/Text.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ namespace corvanel::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 struct CliRun {
     int Status = -1;
@@ -188,11 +191,11 @@ TEST_F(CliExportTest, EachBadInputFailsAloneAndTheBatchGoesOn) {
     } failures[] = {
         {"mono.wav", "モノラルや5.1ch音源には対応していません.(Ch=1)"},
         {"six.wav", "モノラルや5.1ch音源には対応していません.(Ch=6)"},
-        // The window's message for every opening failure, and the system's reason where
-        // there is one.
+        // The window's message for a file no decoder takes; the system's reason alone for
+        // one that cannot be read at all.
         {"notes.mp3", "対応していないファイル形式です"},
-        {"missing.wav", "対応していないファイル形式です（no such file）"},
-        {"folder.wav", "対応していないファイル形式です（is a directory）"},
+        {"missing.wav", "no such file"},
+        {"folder.wav", "is a directory"},
     };
     for (const auto& f : failures) {
         EXPECT_NE(run.Err.find(std::string("FAILED   ") + f.Input + ": " + f.Message + "\n"),
@@ -206,6 +209,18 @@ TEST_F(CliExportTest, EachBadInputFailsAloneAndTheBatchGoesOn) {
     EXPECT_NE(run.Err.find("7 files: 2 written, 5 failed"), std::string::npos) << run.Err;
 }
 
+// Devices are named as such, not only as an unsupported format.
+TEST_F(CliExportTest, ADeviceAsInputIsSaidToBeOne) {
+    const CliRun run = Cli("-j 1 -d out /dev/zero /dev/null /dev/urandom");
+    EXPECT_EQ(run.Status, 1);
+    for (const std::string device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
+        const std::size_t line = run.Err.find("FAILED   " + device + ": ");
+        ASSERT_NE(line, std::string::npos) << device << "\n" << run.Err;
+        const std::string text = run.Err.substr(line, run.Err.find('\n', line) - line);
+        EXPECT_NE(text.find("is a device, not a file"), std::string::npos) << text;
+    }
+}
+
 TEST_F(CliExportTest, AnUnreadableInputSaysPermissionDenied) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
@@ -213,9 +228,7 @@ TEST_F(CliExportTest, AnUnreadableInputSaysPermissionDenied) {
     fs::permissions(P("locked.wav"), fs::perms::none);
     const CliRun run = Cli("locked.wav");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(
-        run.Err.find("FAILED   locked.wav: 対応していないファイル形式です（permission denied）"),
-        std::string::npos)
+    EXPECT_NE(run.Err.find("FAILED   locked.wav: permission denied\n"), std::string::npos)
         << run.Err;
 }
 
@@ -233,13 +246,147 @@ TEST_F(CliExportTest, PipeInAndOutGivesTheSamplesOfTheFileRun) {
 
     const std::string file = test::ReadFile(P("file.wav"));
     const std::string piped = test::ReadFile(P("piped.wav"));
-    ASSERT_EQ(file.substr(36, 4), "data");
-    ASSERT_EQ(piped.size(), file.size());
     EXPECT_EQ(piped.substr(0, 4), "RIFF");
     EXPECT_EQ(piped.substr(4, 4), std::string(4, '\xff'));
-    EXPECT_EQ(piped.substr(8, 28), file.substr(8, 28)); // the same format chunk
+    EXPECT_EQ(piped.substr(20, 16),
+              "\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00"s);
     EXPECT_EQ(piped.substr(36, 8), "data" + std::string(4, '\xff'));
-    EXPECT_TRUE(piped.substr(44) == file.substr(44)) << "the samples differ";
+    const std::size_t fileData = file.find("data");
+    ASSERT_NE(fileData, std::string::npos);
+    EXPECT_TRUE(piped.substr(44) == file.substr(fileData + 8)) << "the samples differ";
+}
+
+struct StandardOutputCase {
+    const char* Name;
+    const char* Command; // arguments and redirections after the program's name
+    int Status;
+    const char* Says;
+};
+
+void PrintTo(const StandardOutputCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class StandardOutputTest : public CliExportTest,
+                           public ::testing::WithParamInterface<StandardOutputCase> {};
+
+// The input is never written, whatever descriptor 1 is or is not.
+TEST_P(StandardOutputTest, TheInputIsNeverWritten) {
+    const StandardOutputCase& c = GetParam();
+    WriteWav(P("song.wav"), 2, 44100, 1.0);
+    const std::string before = test::ReadFile(P("song.wav"));
+    const std::string command =
+        "cd '" + FDir.string() + "' && '" CORVANEL_CLI_PROGRAM "' " + c.Command + " 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.Status);
+    const std::string err = test::ReadFile(P("stderr.txt"));
+    EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+    EXPECT_TRUE(test::ReadFile(P("song.wav")) == before) << "the input was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, StandardOutputTest,
+    ::testing::Values(StandardOutputCase{"ClosedWithAFileInput", "song.wav -o - >&-", 2,
+                                         "standard output is closed"},
+                      StandardOutputCase{"ClosedWithStandardInput", "- -o - <song.wav >&-", 2,
+                                         "standard output is closed"},
+                      StandardOutputCase{"AppendedToTheInput", "song.wav -o - >>song.wav", 1,
+                                         "出力先が入力ファイルと同じです"},
+                      StandardOutputCase{"InputOpenForWriting", "- -o - 1<>song.wav <song.wav", 1,
+                                         "出力先が入力ファイルと同じです"}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+struct RateCase {
+    const char* Name;
+    int Rate;
+    const char* Args;
+    bool Written;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class HighRateTest : public CliExportTest, public ::testing::WithParamInterface<RateCase> {};
+
+// Masters above 192 kHz: whole, at their own rate, through the key shift too; a rate the chain
+// cannot carry is refused by name, never an empty file reported written.
+TEST_P(HighRateTest, IsWrittenWholeOrRefused) {
+    const RateCase& c = GetParam();
+    WriteWav(P("hi.wav"), 2, c.Rate, 0.5);
+    const CliRun run = Cli(std::string(c.Args) + " hi.wav");
+    if (!c.Written) {
+        EXPECT_EQ(run.Status, 1) << run.Err;
+        EXPECT_NE(run.Err.find("この音源を処理する準備ができません"), std::string::npos) << run.Err;
+        EXPECT_FALSE(fs::exists(P("hi_vr.wav")));
+        return;
+    }
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(P("hi_vr.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.samplerate, c.Rate);
+    // The key shift keeps the length within SoundTouch's latency of a few thousand frames.
+    EXPECT_NEAR(static_cast<double>(info.frames), c.Rate * 0.5, 8192.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HighRateTest,
+                         ::testing::Values(RateCase{"Rate352800", 352800, "", true},
+                                           RateCase{"Rate384000KeyUp", 384000, "--key 2", true},
+                                           RateCase{"Rate768000", 768000, "", false}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// Names that FFmpeg would read as URLs are file names: each one gives its own file's audio.
+TEST_F(CliExportTest, ANameInUrlSyntaxIsReadAsThatFile) {
+    WriteWav(P("song.wav"), 2, 44100, 1.0);
+    WriteWav(P("other.wav"), 2, 44100, 0.25, 2);
+    const std::string song = test::ReadFile(P("song.wav"));
+    for (const std::string name :
+         {"file:other.wav", "pipe:0", "subfile,,start,0,end,4000,,:song.wav"}) {
+        std::ofstream(P(name), std::ios::binary) << song;
+        const CliRun run = Cli("--force -o out.wav '" + name + "' </dev/null");
+        ASSERT_EQ(run.Status, 0) << name << "\n" << run.Err;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(P("out.wav").c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << name;
+        sf_close(file);
+        EXPECT_EQ(info.frames, 44100) << name;
+    }
+}
+
+// Linux names are bytes: one that is not UTF-8 is read, written under its own bytes and shown
+// escaped.
+TEST_F(CliExportTest, NamesThatAreNotUtf8KeepTheirBytes) {
+    WriteWav(P("caf\xE9.wav"), 2, 44100, 0.5);
+    CliRun run = Cli("\"$(printf 'caf\\351.wav')\"");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(P("caf\xE9_vr.wav")));
+    EXPECT_NE(run.Err.find("written  caf\\xE9.wav -> caf\\xE9_vr.wav"), std::string::npos)
+        << run.Err;
+
+    run = Cli("-o \"$(printf 'out\\351.wav')\" \"$(printf 'caf\\351.wav')\"");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(P("out\xE9.wav")));
+    EXPECT_FALSE(fs::exists(P("out\xEF\xBF\xBD.wav")));
+}
+
+// ADTS AAC on standard input is read whether standard input is a pipe or a redirected file.
+TEST_F(CliExportTest, AdtsAacFromARedirectedFileAsFromAPipe) {
+    if (!fs::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed to make the fixture";
+    WriteWav(P("song.wav"), 2, 44100, 1.0);
+    const std::string make = "cd '" + FDir.string() +
+                             "' && ffmpeg -loglevel error -i song.wav -c:a aac -f adts song.aac";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const CliRun redirected = Cli("-o piped.wav - < song.aac");
+    EXPECT_EQ(redirected.Status, 0) << redirected.Err;
+    const std::string fromPipe = "cd '" + FDir.string() +
+                                 "' && cat song.aac | '" CORVANEL_CLI_PROGRAM
+                                 "' -o fromcat.wav - 2>/dev/null";
+    EXPECT_EQ(std::system(fromPipe.c_str()), 0);
+    EXPECT_EQ(test::ReadFile(P("piped.wav")), test::ReadFile(P("fromcat.wav")));
 }
 
 TEST_F(CliExportTest, AnExistingOutputIsOverwrittenOnlyWithForce) {
@@ -257,8 +404,9 @@ TEST_F(CliExportTest, AnExistingOutputIsOverwrittenOnlyWithForce) {
 
     run = Cli("--force a.wav");
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(test::ReadFile(P("a_vr.wav")).substr(0, 4), "RIFF");
-    EXPECT_EQ(fs::file_size(P("a_vr.wav")), fs::file_size(P("a.wav")));
+    const std::string written = test::ReadFile(P("a_vr.wav"));
+    EXPECT_EQ(written.substr(0, 4), "RIFF");
+    EXPECT_EQ(written.size() - written.find("data") - 8, fs::file_size(P("a.wav")) - 44);
 }
 
 TEST_F(CliExportTest, SeveralJobsWriteTheSameBytesAsOne) {
@@ -331,6 +479,48 @@ TEST_F(CliExportTest, UsageErrorsWriteNothing) {
     EXPECT_FALSE(fs::exists(P("a_vr.wav")));
     EXPECT_FALSE(fs::exists(P("x.wav")));
     EXPECT_EQ(Cli("--help").Status, 0);
+    // A file without end is refused once past the bound, not read until memory runs out.
+    const CliRun endless = Cli("--settings /dev/zero a.wav");
+    EXPECT_EQ(endless.Status, 2);
+    EXPECT_NE(endless.Err.find("\"/dev/zero\" (larger than 1 MiB)"), std::string::npos)
+        << endless.Err;
+}
+
+// Another writer that finishes first under the output's name (two machines, two inputs of
+// one name) keeps its file unless --force; either way only one whole file is there, and the
+// temporary name is gone.
+TEST_F(CliExportTest, ANameTakenDuringTheRunIsWrittenOverOnlyWithForce) {
+    WriteWav(P("song.wav"), 2, 44100, 2.0);
+    for (const bool force : {false, true}) {
+        fs::remove(P("song_vr.wav"));
+        TFileExport job;
+        job.Input = P("song.wav").string();
+        job.Output = P("song_vr.wav").string();
+        job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
+        job.Force = force;
+        const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
+        bool taken = false;
+        const std::function<void(double)> progress = [&](double) {
+            if (!std::exchange(taken, true))
+                std::ofstream(job.Output) << "the other writer's file";
+        };
+        const std::atomic<bool> abort{false};
+        const TJobResult result = ExportFile(job, catalogue, progress, abort);
+        ASSERT_TRUE(taken);
+        const std::string there = test::ReadFile(job.Output);
+        if (force) {
+            EXPECT_EQ(result.Outcome, TJobOutcome::Written) << result.Message;
+            EXPECT_EQ(there.substr(0, 4), "RIFF");
+        } else {
+            EXPECT_EQ(result.Outcome, TJobOutcome::Failed);
+            EXPECT_NE(result.Message.find("song_vr.wav exists"), std::string::npos)
+                << result.Message;
+            EXPECT_EQ(there, "the other writer's file");
+        }
+        for (const auto& entry : fs::directory_iterator(FDir))
+            EXPECT_EQ(entry.path().filename().string().rfind(".song_vr.", 0), std::string::npos)
+                << "left behind: " << entry.path();
+    }
 }
 
 TEST_F(CliExportTest, AnAbortClosesTheOutputWithWhatWasWritten) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace corvanel::cli {
 namespace {
@@ -158,6 +159,26 @@ TEST(OptionFields, HelpAndVersionNeedNoInput) {
     EXPECT_EQ(ParseCliArguments({"--help"}).Options.Action, TCliOptions::TAction::Help);
     EXPECT_EQ(ParseCliArguments({"-h"}).Error, "");
     EXPECT_EQ(ParseCliArguments({"--version"}).Options.Action, TCliOptions::TAction::Version);
+}
+
+// Every example the help shows is a command the parser takes.
+TEST(OptionFields, TheHelpsExamplesParse) {
+    std::istringstream help(UsageText());
+    int examples = 0;
+    for (std::string line; std::getline(help, line);) {
+        const std::string command = "  corvanel-cli ";
+        if (line.rfind(command, 0) != 0)
+            continue;
+        ++examples;
+        std::istringstream words(line.substr(command.size()));
+        std::vector<std::string> args;
+        for (std::string word; words >> word;)
+            args.push_back(word == "*.wav" ? "a.wav" : word);
+        const TParseResult parsed = ParseCliArguments(args);
+        EXPECT_EQ(parsed.Error, "") << line;
+        EXPECT_EQ(parsed.Options.Action, TCliOptions::TAction::Run) << line;
+    }
+    EXPECT_GE(examples, 2);
 }
 
 struct UsageCase {

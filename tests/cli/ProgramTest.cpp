@@ -139,7 +139,8 @@ class TScreen {
 };
 
 struct TRun {
-    int Status = -1;
+    int Status = -1;    // -1 when a signal ended it
+    int Signal = 0;     // the signal that ended it
     std::string Output; // what reached the terminal (or the standard error file)
 };
 
@@ -243,9 +244,15 @@ class StandInTest : public ProgramTest {
         fs::create_directories(P("bin/addon.win"));
         fs::copy_file(CORVANEL_CLI_PROGRAM, P("bin/corvanel-cli"));
         std::ofstream(P("bin/addon.win/encoder.inf"))
-            << "[ENCODERS]\nquiet.sh=OK\nfails.sh=Fails\nslow.sh=Slow\n"
-               "[EXTENSION]\nquiet.sh=.ok\nfails.sh=.bad\nslow.sh=.slow\n"
-               "[PARAMETER-MD]\nquiet.sh=<OUTPUT>\nfails.sh=<OUTPUT>\nslow.sh=<OUTPUT>\n";
+            << "[ENCODERS]\nquiet.sh=OK\nfails.sh=Fails\nslow.sh=Slow\nsilent.sh=Silent\n"
+               "elsewhere.sh=Elsewhere\nchatty.sh=Chatty\ntraps.sh=Traps\npiped.sh=Piped\n"
+               "killed.sh=Killed\n"
+               "[EXTENSION]\nquiet.sh=.ok\nfails.sh=.bad\nslow.sh=.slow\nsilent.sh=.nil\n"
+               "elsewhere.sh=.far\nchatty.sh=.talk\ntraps.sh=.trap\npiped.sh=.piped\n"
+               "killed.sh=.killed\n"
+               "[PARAMETER-MD]\nquiet.sh=<OUTPUT>\nfails.sh=<OUTPUT>\nslow.sh=<OUTPUT>\n"
+               "silent.sh=<OUTPUT>\nelsewhere.sh=--quiet\nchatty.sh=<OUTPUT>\n"
+               "traps.sh=<OUTPUT>\npiped.sh=<OUTPUT>\nkilled.sh=<OUTPUT>\n";
         Script("quiet.sh", "cat > \"$1\"\necho 'WARNING: libsndfile may ignore -r' >&2\n"
                            "echo 'second remark' >&2\n");
         Script("fails.sh", "cat > \"$1\"\necho 'first complaint' >&2\n"
@@ -254,6 +261,25 @@ class StandInTest : public ProgramTest {
         // Says when it runs (the program is then ready for signals) and is slow enough that
         // a signal comes while the export waits for it to read.
         Script("slow.sh", "touch started\nsleep 1\ncat > \"$1\"\n");
+        // Ends well without writing its file; its template names no output at all; talks on
+        // its standard output while it writes its file.
+        Script("silent.sh", "cat > /dev/null\n");
+        Script("elsewhere.sh", "cat > written-elsewhere\n");
+        Script("chatty.sh", "echo 'encoding at 10x'\ncat > \"$1\"\necho 'done'\n");
+        // Like slow.sh, but it sets its own Ctrl+C handler (a shell cannot, for a signal it
+        // was started ignoring) and fails on it, as some encoders do.
+        std::ofstream(P("bin/addon.win/traps.py"))
+            << "import shutil, signal, sys, time\n"
+               "signal.signal(signal.SIGINT, lambda *_: sys.exit(255))\n"
+               "open('started', 'w').close()\n"
+               "time.sleep(1)\n"
+               "with open(sys.argv[1], 'wb') as out:\n"
+               "    shutil.copyfileobj(sys.stdin.buffer, out)\n";
+        Script("traps.sh", "exec python3 \"$(dirname \"$0\")/traps.py\" \"$@\"\n");
+        // Ended by a signal once its input is read: SIGPIPE is what a pipe closed downstream
+        // of an encoder writing to standard output does to it.
+        Script("piped.sh", "cat > \"$1\"\nkill -PIPE $$\n");
+        Script("killed.sh", "cat > \"$1\"\nkill -KILL $$\n");
     }
 
     void Script(const std::string& name, const std::string& body) {
@@ -276,7 +302,12 @@ class StandInTest : public ProgramTest {
     TRun Finish(pid_t pid) const {
         int raw = 0;
         waitpid(pid, &raw, 0);
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::ReadFile(P("stderr.txt"))};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, WIFSIGNALED(raw) ? WTERMSIG(raw) : 0,
+                test::ReadFile(P("stderr.txt"))};
+    }
+    void WaitForTheEncoder() const {
+        for (int i = 0; i < 1000 && !fs::exists(P("started")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 };
 
@@ -290,9 +321,9 @@ TEST_F(StandInTest, AnEncodersStandardErrorIsShownOnlyWhenItsFileFails) {
 
     run = Finish(Start("-f bad a.wav"));
     EXPECT_EQ(run.Status, 1) << run.Output;
-    const std::string lines = "FAILED   a.wav: 書き出しに失敗しました。 "
-                              "エンコーダーが途中で終了したか、エラーを返しました"
-                              "（the encoder ended with exit status 3）\n"
+    const std::string lines = "FAILED   a.wav: the encoder ended with exit status 3\n"
+                              "         書き出しに失敗しました。"
+                              "エンコーダーが途中で終了したか、エラーを返しました\n"
                               "         first complaint\n"
                               "         progress 10%\n"
                               "         progress 20%\n"
@@ -301,32 +332,164 @@ TEST_F(StandInTest, AnEncodersStandardErrorIsShownOnlyWhenItsFileFails) {
     EXPECT_NE(run.Output.find(lines), std::string::npos) << run.Output;
 }
 
-struct SignalCase {
+struct UnwrittenCase {
     const char* Name;
-    int Signal;
-    int Status;
+    const char* Format;
+    const char* Output;
 };
 
-class SignalTest : public StandInTest, public ::testing::WithParamInterface<SignalCase> {};
+void PrintTo(const UnwrittenCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
-// 128 + the signal, as shells expect, once the running output is closed.
-TEST_P(SignalTest, EndsWithTheShellsStatusForTheSignal) {
+class UnwrittenTest : public StandInTest, public ::testing::WithParamInterface<UnwrittenCase> {};
+
+// An encoder that ended well is believed only when its file is there with data in it.
+TEST_P(UnwrittenTest, AnEncoderThatWroteNoFileFails) {
+    WriteWav(P("a.wav"), 2, 44100, 0.5);
+    const TRun run = Finish(Start(std::string("-f ") + GetParam().Format + " a.wav"));
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find("FAILED   a.wav: 書き出しに失敗しました。 "
+                              "エンコーダーが出力ファイルを書きませんでした"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_FALSE(fs::exists(P(GetParam().Output)));
+    for (const auto& entry : fs::directory_iterator(FDir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".a_vr.", 0), std::string::npos)
+            << "left behind: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, UnwrittenTest,
+                         ::testing::Values(UnwrittenCase{"ExitsWithoutWriting", "nil", "a_vr.nil"},
+                                           UnwrittenCase{"TemplateWithoutOutput", "far",
+                                                         "a_vr.far"}),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// What an encoder prints on its standard output is not the program's standard output, which
+// stays for audio written with -o -.
+TEST_F(StandInTest, AnEncodersStandardOutputStaysOffTheProgramsOwn) {
+    WriteWav(P("a.wav"), 2, 44100, 0.5);
+    const std::string command = "cd '" + FDir.string() +
+                                "' && bin/corvanel-cli -f talk a.wav </dev/null >stdout.txt "
+                                "2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << test::ReadFile(P("stderr.txt"));
+    EXPECT_EQ(test::ReadFile(P("stdout.txt")), "");
+    EXPECT_EQ(fs::file_size(P("a_vr.talk")), 22050u * 4);
+}
+
+// A Ctrl+C at the terminal goes to its whole process group; the encoder is not in it, so it
+// finishes its file from what it was given, and the file is reported aborted, not failed.
+TEST_F(StandInTest, TheTerminalsCtrlCDoesNotReachTheEncoder) {
+    WriteWav(P("long.wav"), 2, 44100, 60.0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0); // the group a terminal would signal
+        const std::string command = "cd '" + FDir.string() +
+                                    "' && exec bin/corvanel-cli -j 1 -f trap long.wav "
+                                    "</dev/null >/dev/null 2>stderr.txt";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    for (int i = 0; i < 1000 && !fs::exists(P("started")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(-pid, SIGINT);
+    const TRun run = Finish(pid);
+    EXPECT_EQ(run.Signal, SIGINT) << run.Output;
+    EXPECT_NE(run.Output.find("aborted  long.wav"), std::string::npos) << run.Output;
+    EXPECT_GT(fs::file_size(P("long_vr.trap")), 0u);
+}
+
+struct EndingCase {
+    const char* Name;
+    const char* Format;
+    const char* Cause;
+};
+
+class EncoderEndingTest : public StandInTest, public ::testing::WithParamInterface<EndingCase> {};
+
+// The cause comes first, alone on its line; the run's own Japanese wording follows.
+TEST_P(EncoderEndingTest, TheFailureLineSaysTheCauseFirst) {
+    WriteWav(P("a.wav"), 2, 44100, 0.5);
+    const TRun run = Finish(Start(std::string("-f ") + GetParam().Format + " a.wav"));
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    const std::string lines = std::string("FAILED   a.wav: ") + GetParam().Cause +
+                              "\n         書き出しに失敗しました。"
+                              "エンコーダーが途中で終了したか、エラーを返しました\n";
+    EXPECT_NE(run.Output.find(lines), std::string::npos) << run.Output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EncoderEndingTest,
+    ::testing::Values(EndingCase{"ExitStatus", "bad", "the encoder ended with exit status 3"},
+                      EndingCase{"ReaderGone", "piped",
+                                 "the reader of the encoder's output went away (broken pipe)"},
+                      EndingCase{"Killed", "killed",
+                                 "the encoder was killed by signal 9 (Killed)"}),
+    [](const auto& param) { return std::string(param.param.Name); });
+
+class SignalTest : public StandInTest, public ::testing::WithParamInterface<int> {};
+
+// The process dies of the signal, as shells expect, once the running output is closed.
+TEST_P(SignalTest, EndsByTheSignalOnceTheOutputIsClosed) {
     WriteWav(P("long.wav"), 2, 44100, 60.0);
     WriteWav(P("next.wav"), 2, 44100, 1.0, 2);
     const pid_t pid = Start("-j 1 -f slow long.wav next.wav");
-    for (int i = 0; i < 1000 && !fs::exists(P("started")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(pid, GetParam().Signal);
+    WaitForTheEncoder();
+    kill(pid, GetParam());
     const TRun run = Finish(pid);
-    EXPECT_EQ(run.Status, GetParam().Status) << run.Output;
+    EXPECT_EQ(run.Signal, GetParam()) << run.Output;
     EXPECT_NE(run.Output.find("aborted  long.wav"), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("skipped  next.wav"), std::string::npos) << run.Output;
     EXPECT_TRUE(fs::exists(P("long_vr.slow")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
-                                           SignalCase{"Terminate", SIGTERM, 143}),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& param) {
+                             return std::string(param.param == SIGINT    ? "Interrupt"
+                                                : param.param == SIGTERM ? "Terminate"
+                                                                         : "HangUp");
+                         });
+
+struct LoopCase {
+    const char* Name;
+    int Presses; // Ctrl+C presses, a tenth of a second apart
+};
+
+class ShellLoopTest : public StandInTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// Ctrl+C on a terminal reaches the whole foreground group: the shell and the program. The
+// shell stops its loop only when the program died of it.
+TEST_P(ShellLoopTest, CtrlCStopsTheLoopAroundTheProgram) {
+    WriteWav(P("long.wav"), 2, 44100, 60.0);
+    WriteWav(P("next.wav"), 2, 44100, 1.0, 2);
+    const std::string loop = "cd '" + FDir.string() +
+                             "' && for f in long next; do bin/corvanel-cli -j 1 -f slow "
+                             "$f.wav 2>>stderr.txt; echo \"$f $?\" >>loop.txt; done";
+    const pid_t shell = fork();
+    if (shell == 0) {
+        setpgid(0, 0);
+        execl("/bin/bash", "bash", "-c", loop.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(shell, shell);
+    WaitForTheEncoder();
+    for (int press = 0; press < GetParam().Presses; ++press) {
+        if (press > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(-shell, SIGINT);
+    }
+    const TRun run = Finish(shell);
+    kill(-shell, SIGKILL); // an encoder a second press left behind, before the folder goes
+    EXPECT_EQ(run.Signal, SIGINT) << run.Output;
+    EXPECT_FALSE(fs::exists(P("loop.txt"))) << test::ReadFile(P("loop.txt"));
+    EXPECT_FALSE(fs::exists(P("next_vr.slow")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ShellLoopTest,
+                         ::testing::Values(LoopCase{"Once", 1}, LoopCase{"Twice", 2}),
                          [](const auto& param) { return std::string(param.param.Name); });
 
 } // namespace

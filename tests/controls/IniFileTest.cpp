@@ -264,6 +264,15 @@ TEST_P(IniFileBom, ReadsAndWritesBackInTheMarkedEncoding) {
     EXPECT_EQ(reread.Encoding(), GetParam().encoding);
     EXPECT_EQ(reread.ToText(), expectedText);
     EXPECT_EQ(file.ToBytes().substr(0, 2), GetParam().bytes.substr(0, 2));
+
+    // Bytes that are not UTF-8 are kept by the byte encodings and refused by the UTF-16
+    // ones, which could only store them changed.
+    const bool utf16 = GetParam().encoding == TIniFile::TTextEncoding::Utf16LE ||
+                       GetParam().encoding == TIniFile::TTextEncoding::Utf16BE;
+    EXPECT_EQ(file.WriteString("s", "raw", "caf\xE9"), !utf16);
+    EXPECT_EQ(file.WriteString("caf\xE9", "k", "v"), !utf16);
+    const std::optional<std::string> stored = Loaded(file.ToBytes()).ReadString("s", "raw");
+    EXPECT_EQ(stored, utf16 ? std::nullopt : std::optional<std::string>("caf\xE9"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "dsp/WaveFFT.h"
+#include "dsp/reference/WaveFFT.h"
 #include "tests/dsp_fft/DftReference.h"
 #include "tests/dsp_fft/ExpectError.h"
 #include "tests/dsp_fft/LiteralKernels.h"

@@ -1,6 +1,6 @@
 #include "tests/dsp_fft/DftReference.h"
 #include "tests/dsp_fft/ExpectError.h"
-#include "dsp/WaveFFT.h"
+#include "dsp/reference/WaveFFT.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/dsp_reduce/LiteralReduce.h"
 
-#include "dsp/WaveFFT.h"
+#include "dsp/reference/WaveFFT.h"
 
 #include <algorithm>
 #include <cmath>

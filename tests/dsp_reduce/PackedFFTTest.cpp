@@ -1,6 +1,6 @@
 #include "dsp/PackedFFT.h"
 
-#include "dsp/WaveFFT.h"
+#include "dsp/reference/WaveFFT.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "export/EncoderCatalogue.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Text.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ using namespace corvanel;
 
 namespace {
 
+namespace fs = std::filesystem;
 using Lines = std::vector<TCatalogueLine>;
 
 TEST(CatalogueSyntax, LinesAreTrimmedSplitAtFirstEqualsAndKeptInOrder) {
@@ -70,11 +72,40 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodingCase{"NoMark", kUtf8Text}),
     [](const testing::TestParamInfo<EncodingCase>& p) { return std::string(p.param.name); });
 
-TEST(CatalogueFile, MissingFileIsEmpty) {
-    const TEncoderCatalogue c =
-        TEncoderCatalogue::LoadFromFile("/nonexistent/addon.win/encoder.inf");
-    EXPECT_TRUE(c.Lines("ENCODERS").empty());
+struct WaveWriterCase {
+    const char* Name;
+    const char* File; // nullptr: no file at all
+    Lines Encoders;
+};
+
+void PrintTo(const WaveWriterCase& c, std::ostream* os) {
+    *os << c.Name;
 }
+
+class CatalogueFileWave : public testing::TestWithParam<WaveWriterCase> {};
+
+// Whatever a catalogue file lists (or if there is none), WAV can be written.
+TEST_P(CatalogueFileWave, TheWaveWriterIsAlwaysThere) {
+    test::TempFolder dir;
+    const fs::path file = dir / "encoder.inf";
+    if (GetParam().File != nullptr)
+        std::ofstream(file, std::ios::binary) << GetParam().File;
+    const TEncoderCatalogue c = TEncoderCatalogue::LoadFromFile(file);
+    EXPECT_EQ(c.Lines("ENCODERS"), GetParam().Encoders);
+    EXPECT_EQ(c.Value("EXTENSION", "<WAVE>"), ".wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CatalogueFileWave,
+    testing::Values(
+        WaveWriterCase{"Missing", nullptr, Lines{{"<WAVE>", "WAV ファイル (無圧縮)"}}},
+        WaveWriterCase{"Empty", "", Lines{{"<WAVE>", "WAV ファイル (無圧縮)"}}},
+        WaveWriterCase{"OtherEncodersOnly", "[ENCODERS]\nlame=MP3\n[EXTENSION]\nlame=.mp3\n",
+                       Lines{{"<WAVE>", "WAV ファイル (無圧縮)"}, {"lame", "MP3"}}},
+        WaveWriterCase{"ItsOwnDescription",
+                       "[ENCODERS]\nlame=MP3\n<wave>=Plain WAV\n[EXTENSION]\n<WAVE>=.wav\n",
+                       Lines{{"lame", "MP3"}, {"<wave>", "Plain WAV"}}}),
+    [](const testing::TestParamInfo<WaveWriterCase>& p) { return std::string(p.param.Name); });
 
 TEST(CatalogueWave, BuiltInNameMatchesWithoutRegardToCase) {
     EXPECT_TRUE(IsWaveEncoder("<WAVE>"));

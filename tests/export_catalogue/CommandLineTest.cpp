@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("/opt/corvanel/addon.win/lame" --tt "Say ""Hi""")"},
         CommandCase{"EmptyTitleIsTwoQuotes", "--tt <TITLE> x", "", "",
                     R"("/opt/corvanel/addon.win/lame" --tt "" x)"},
-        CommandCase{"NoArtistKeepsLeadingSpace", "--ta <ARTIST>", "", "",
-                    R"("/opt/corvanel/addon.win/lame" --ta " [Reduced]")"},
+        CommandCase{"NoArtistNoLeadingSpace", "--ta <ARTIST>", "", "",
+                    R"("/opt/corvanel/addon.win/lame" --ta "[Reduced]")"},
         // "<ARTIST>" in the title shows the artist, inside the title's own quotes: a tag
         // cannot split or add arguments
         CommandCase{
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"("/opt/corvanel/addon.win/lame" -T TITLE="a b")"},
         // backslashes that would escape the closing or a doubled quote are doubled too
         CommandCase{"TrailingBackslash", "--tt <TITLE> --ta <ARTIST>", R"(C:\)", "",
-                    R"("/opt/corvanel/addon.win/lame" --tt "C:\\" --ta " [Reduced]")"},
+                    R"("/opt/corvanel/addon.win/lame" --tt "C:\\" --ta "[Reduced]")"},
         CommandCase{"BackslashBeforeQuote", "--tt <TITLE>", R"(a\"b)", "",
                     R"("/opt/corvanel/addon.win/lame" --tt "a\\""b")"},
         CommandCase{"InnerBackslashesKept", "--tt <TITLE>", R"(a\b\\c)", "",

@@ -116,6 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"EmptyExtension", "song.", "song_vr.wav"}),
     test::ByNameField);
 
+struct FolderCase {
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+class DefaultFolder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(DefaultFolder, IsTheSourcesFolder) {
+    EXPECT_EQ(DefaultOutputFolder(GetParam().source), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DefaultFolder,
+    testing::Values(FolderCase{"Plain", "/music/song.mp3", "/music"},
+                    FolderCase{"Nested", "/home/k/曲/a.b/song", "/home/k/曲/a.b"},
+                    FolderCase{"AtTheRoot", "/song.wav", "/"},
+                    FolderCase{"Relative", "music/song.wav", "music"},
+                    FolderCase{"BareName", "song.wav", ""}, FolderCase{"NoSource", "", ""},
+                    FolderCase{"Address", "http://example.com/live/stream.mp3", ""}),
+    test::ByNameField);
+
 const char* const kCatalogue = "[ENCODERS]\n"
                                "<WAVE>=WAV\n"
                                "lame=MP3\n"
@@ -225,16 +247,17 @@ TEST_F(ChooseOutputTest, QualityChangeNeedsNoNewChoice) {
     EXPECT_EQ(state.Encoders[state.QualitySelecter].front().Value, "-b 320 <OUTPUT>");
 }
 
-TEST_F(ChooseOutputTest, MissingCatalogueOffersNothingAndKnowsNoEncoder) {
+// Without a catalogue the built-in WAV writer is still offered and chosen.
+TEST_F(ChooseOutputTest, MissingCatalogueStillOffersTheWaveWriter) {
     fs::remove(exeDir / "addon.win" / "encoder.inf");
     ::setenv("XDG_CONFIG_HOME", (exeDir / "no-user-catalogue").c_str(), 1);
     TExportState state;
     TObjectEx holder;
     ChooseOutput(state, &holder, exeDir, "", Dialog("/out/a.wav"));
-    EXPECT_EQ(asked.at(0).Filter, "");
+    EXPECT_EQ(asked.at(0).Filter, "WAV ファイル (無圧縮) (*.wav)|*.wav|");
     EXPECT_EQ(asked.at(0).FileName, "_vr.wav");
     EXPECT_EQ(state.Edit2, "/out/a.wav");
-    EXPECT_EQ(state.EncodeProgram, "");
+    EXPECT_EQ(state.EncodeProgram, "<WAVE>");
     EXPECT_TRUE(OutputChosen(holder)) << "the choice itself was accepted";
 }
 

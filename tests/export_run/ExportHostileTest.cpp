@@ -2,6 +2,7 @@
 // runs or how its arguments split, a long tag must not stop the encoder from starting, and a
 // source that cannot be decoded to its end is never reported as written.
 #include "export/EncoderCommandLine.h"
+#include "audio/include/bass.h"
 #include "tests/export_run/ExportRunFixture.h"
 #include "tests/support/CaseName.h"
 
@@ -16,13 +17,15 @@ using namespace corvanel::test;
 
 namespace {
 
-// An encoder script that writes its arguments, each ended by a zero byte, beside itself.
+// An encoder script that writes its arguments, each ended by a zero byte, beside itself, and
+// its input to its last argument.
 fs::path WriteRecorder(const fs::path& dir) {
     fs::create_directories(dir);
     const fs::path file = dir / "enc";
     std::ofstream(file) << "#!/bin/sh\n"
                            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.args\"\n"
-                           "cat > /dev/null\n";
+                           "for last; do :; done\n"
+                           "cat > \"$last\"\n";
     fs::permissions(file, fs::perms::owner_all);
     return file;
 }
@@ -34,6 +37,17 @@ std::vector<std::string> RecordedArgs(const fs::path& program) {
     for (std::size_t pos = 0, end; (end = text.find('\0', pos)) != std::string::npos; pos = end + 1)
         args.push_back(text.substr(pos, end - pos));
     return args;
+}
+
+// The encoder writes a temporary name beside the output, with the output's extension last,
+// which becomes the output once complete.
+void ExpectWrittenThroughATemporaryName(const std::string& written, const fs::path& output) {
+    const fs::path path(written);
+    EXPECT_EQ(path.parent_path(), output.parent_path()) << written;
+    EXPECT_EQ(path.filename().string().rfind("." + output.stem().string() + ".", 0), 0u) << written;
+    EXPECT_EQ(path.extension(), output.extension()) << written;
+    EXPECT_FALSE(fs::exists(path)) << written;
+    EXPECT_TRUE(fs::exists(output));
 }
 
 TExportResult ExportThrough(Rig& rig, const fs::path& program, const std::string& tmpl,
@@ -66,8 +80,11 @@ TEST_P(HostileFolder, StartsTheEncoderInIt) {
     const TExportResult result =
         ExportThrough(rig, program, "--tt <TITLE> -o <OUTPUT>", source, dir / "out.x");
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
-    EXPECT_EQ(RecordedArgs(program),
-              (std::vector<std::string>{"--tt", "T", "-o", rig.State.Edit2}));
+    const std::vector<std::string> args = RecordedArgs(program);
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1),
+              (std::vector<std::string>{"--tt", "T", "-o"}));
+    ExpectWrittenThroughATemporaryName(args.back(), rig.State.Edit2);
     EXPECT_FALSE(fs::exists(trap)) << "another program was started";
 }
 
@@ -102,8 +119,11 @@ TEST_P(HostileTags, ArriveWholeAndAlone) {
     const TExportResult result =
         ExportThrough(rig, program, "--tt <TITLE> --ta <ARTIST> <OUTPUT>", source, dir / "out.x");
     ASSERT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
-    EXPECT_EQ(RecordedArgs(program), (std::vector<std::string>{"--tt", c.TitleArgument, "--ta",
-                                                               c.ArtistArgument, rig.State.Edit2}));
+    const std::vector<std::string> args = RecordedArgs(program);
+    ASSERT_EQ(args.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1),
+              (std::vector<std::string>{"--tt", c.TitleArgument, "--ta", c.ArtistArgument}));
+    ExpectWrittenThroughATemporaryName(args.back(), rig.State.Edit2);
 }
 
 // As long as a WAV file's text tags can be here; the cut is the same for any length.
@@ -190,6 +210,47 @@ TEST(DamagedSource, DecodingStoppedByDamageIsAFailureNotWritten) {
     const WavData written = ReadWav(dir / "out.wav");
     EXPECT_GT(written.Samples.size(), 44100u * 2 * 4);
     EXPECT_LT(written.Samples.size(), 44100u * 2 * 16);
+}
+
+// Only the end-of-data code ends the loop: a tempo stream that fails part-way (here: freed
+// under the run) is a failed export, and its partial output is removed.
+TEST(FailingStream, ATempoStreamThatFailsPartWayIsAFailureNotTheEnd) {
+    TempFolder dir;
+    const fs::path source = dir / "song.wav";
+    WriteWav(source, TestSignal(44100, 44100 * 4), 2, 44100);
+    Rig rig;
+    rig.State.EncodeProgram = "<WAVE>";
+    rig.State.Edit2 = (dir / "out.wav").string();
+    rig.View.OnEvents = [&](int count) {
+        if (count == 2)
+            BASS_StreamFree(rig.Chain.dwFxStream());
+    };
+    ChainControls controls;
+    controls.Path = source.string();
+    const TExportResult result = rig.Run.Button5Click(controls);
+    EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
+    EXPECT_NE(result.Message.find("音声を読み出せません"), std::string::npos) << result.Message;
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename(), "song.wav") << "left behind: " << entry.path();
+}
+
+// Every handle the chain makes is checked when it is built: a rate the push stream cannot
+// carry is refused by name, not written as an empty file.
+TEST(FailingStream, AStreamTheChainCannotMakeIsRefusedAtTheBuild) {
+    TempFolder dir;
+    const fs::path source = dir / "song.wav";
+    WriteWav(source, TestSignal(768000, 768000 / 4), 2, 768000);
+    Rig rig;
+    rig.State.EncodeProgram = "<WAVE>";
+    rig.State.Edit2 = (dir / "out.wav").string();
+    ChainControls controls;
+    controls.Path = source.string();
+    const TExportResult result = rig.Run.Button5Click(controls);
+    EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
+    EXPECT_NE(result.Message.find("この音源を処理する準備ができません（output"), std::string::npos)
+        << result.Message;
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
 }
 
 } // namespace

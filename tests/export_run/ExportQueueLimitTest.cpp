@@ -37,7 +37,6 @@ class CountingView final : public TExportView {
 struct PipedRun {
     PipedRun(const fs::path& pipe, std::uint32_t limit) : Pipe(pipe) {
         TExportOptions options;
-        options.PassThroughPause = std::chrono::milliseconds(0);
         options.EncoderQueueLimit = limit;
         Run = std::make_unique<TExportRun>(Chain, State, View, options);
         State.EncodeProgram = "<WAVE>";

@@ -51,12 +51,7 @@ class RecordingView : public TExportView {
 
 // A processor, its chain and a run over them, with a window that records.
 struct Rig {
-    explicit Rig(TExportOptions options = NoPause());
-    static TExportOptions NoPause() {
-        TExportOptions o;
-        o.PassThroughPause = std::chrono::milliseconds(0);
-        return o;
-    }
+    explicit Rig(TExportOptions options = {});
 
     ReduceParams Params;
     ReduceProcessor Processor{Params};

@@ -114,7 +114,10 @@ TEST(ExportAbort, KeepsAValidShorterFileAndWarnsThenTheNextRunStartsClean) {
     const std::vector<std::int16_t> signal = TestSignal(44100, 44100 * 8);
     WriteWav(source, signal, 2, 44100);
 
-    Rig rig;
+    // The second run writes over the aborted file, as after the window's question.
+    TExportOptions options = Rig::NoPause();
+    options.ReplaceExisting = true;
+    Rig rig(options);
     rig.Params.VREnable = true;
     rig.State.Edit2 = output.string();
     rig.State.EncodeProgram = "<wave>";
@@ -229,6 +232,7 @@ TEST(ExportShortSource, EndsWhenTheTempoStreamEnds) {
 
     for (bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduced" : "unreduced");
+        fs::remove(dir / "out.wav");
         Rig rig;
         rig.Params.VREnable = reduce;
         rig.State.Edit2 = (dir / "out.wav").string();

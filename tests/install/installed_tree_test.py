@@ -56,6 +56,12 @@ class InstalledTree(unittest.TestCase):
         subprocess.run(["cmake", "--install", BUILD, "--prefix", "/usr"], env=env, check=True,
                        stdout=subprocess.DEVNULL)
         cls.usr = os.path.join(cls.dest, "usr")
+        # The encoders where their own packages put them, as seen from inside the tree.
+        addons = os.path.join(cls.usr, "share/corvanel/addon.win")
+        os.makedirs(os.path.join(cls.usr, "bin"), exist_ok=True)
+        for name in os.listdir(addons):
+            if os.path.islink(os.path.join(addons, name)) and os.path.exists("/usr/bin/" + name):
+                os.symlink("/usr/bin/" + name, os.path.join(cls.usr, "bin", name))
         cls.song = os.path.join(cls.tmp, "work", "song.wav")
         os.makedirs(os.path.dirname(cls.song))
         tone_wav(cls.song)
@@ -88,11 +94,21 @@ class InstalledTree(unittest.TestCase):
                     f"share/icons/hicolor/16x16/apps/{APP_ID}.png",
                     f"share/icons/hicolor/256x256/apps/{APP_ID}.png",
                     "share/man/man1/corvanel.1.gz", "share/man/man1/corvanel-cli.1.gz",
-                    "share/doc/corvanel/manual.html", "share/doc/corvanel/copyright",
+                    "share/corvanel/manual.html", "share/doc/corvanel/copyright",
                     "share/corvanel/addon.win/encoder.inf"]:
             self.assertTrue(os.path.isfile(os.path.join(self.usr, rel)), rel)
-        link = os.path.join(self.usr, "share/corvanel/addon.win/lame")
-        self.assertTrue(os.path.islink(link))
+        # Links relative, so that they hold inside any root (a package, a DESTDIR): the
+        # manual from the documentation folder, each encoder from /usr/bin.
+        links = {"share/doc/corvanel/manual.html": "share/corvanel/manual.html"}
+        for name in ("lame", "flac", "oggenc", "opusenc", "ffmpeg"):
+            links["share/corvanel/addon.win/" + name] = "bin/" + name
+        for rel, target in links.items():
+            link = os.path.join(self.usr, rel)
+            self.assertTrue(os.path.islink(link), rel)
+            self.assertFalse(os.path.isabs(os.readlink(link)), rel)
+            self.assertEqual(os.path.normpath(os.path.join(os.path.dirname(link),
+                                                           os.readlink(link))),
+                             os.path.join(self.usr, target), rel)
 
     def test_desktop_entry_and_metainfo_validate(self):
         subprocess.run(["desktop-file-validate",

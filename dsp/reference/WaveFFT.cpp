@@ -1,4 +1,4 @@
-#include "dsp/WaveFFT.h"
+#include "dsp/reference/WaveFFT.h"
 
 #include <algorithm>
 #include <cmath>

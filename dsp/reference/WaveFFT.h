@@ -1,4 +1,6 @@
-// Forward FFT analyser (TWaveFFT), inverse FFT synthesiser (TWaveIFFT) and their kernels.
+// Reference: the step-by-step forward FFT analyser (TWaveFFT), inverse FFT synthesiser
+// (TWaveIFFT) and their kernels. The program does not run them (the processor has its own
+// packed transform); tests and benchmarks measure the processor against them.
 //
 // Units: samples are plain doubles (no scaling on input); the forward transform is
 // X[k] = sum x[t]·e^(-2πi·kt/N), unscaled; amplitudes are moduli, phases radians in [-π, π];
@@ -13,6 +15,7 @@
 #pragma once
 
 #include "dsp/CorvanelError.h"
+#include "dsp/Transform.h"
 
 #include <cstdint>
 #include <span>
@@ -24,18 +27,6 @@ inline constexpr const char* kNotPowerOfRadixMessage = "サンプル数が基数
 inline constexpr const char* kOutOfRangeMessage = "配列の範囲を越えました";
 // A negative Count is refused with this message, state unchanged.
 inline constexpr const char* kNegativeCountMessage = "サンプル数が負の値です";
-// The built-in kernels refuse a length that is not a power of two (their butterflies would
-// otherwise index past the arrays).
-inline constexpr const char* kNotPowerOfTwoMessage = "サンプル数が2の累乗ではありません";
-
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kFourPi = 12.566370614359172;
-
-struct TComplex {
-    double Re = 0.0;
-    double Im = 0.0;
-};
-
 struct TFFTElement {
     double Frequency = 0.0;
     double Amplitude = 0.0;
@@ -72,8 +63,6 @@ void Radix2IFFT(int n, double* ar, double* ai);
 void BitReverse(int n, double* ar, double* ai);
 
 double BesselI0(double x);
-// Folds an angle into [-π, π]: sgn(sin x)·arccos(cos x).
-double WrapPhase(double x);
 // True when Value <= 0, Radix <= 1, or Value is Radix^k for an integer k >= 0.
 bool IsPowerOfRadix(int Value, int Radix);
 

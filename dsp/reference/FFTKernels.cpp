@@ -6,7 +6,7 @@
 // disjoint points, so running them block by block instead of twiddle by twiddle changes no
 // result and keeps memory access contiguous.
 
-#include "dsp/WaveFFT.h"
+#include "dsp/reference/WaveFFT.h"
 
 #include <algorithm>
 #include <array>
@@ -374,18 +374,6 @@ double BesselI0(double x) {
                            u * (0.00916281 +
                                 u * (-0.02057706 +
                                      u * (0.02635537 + u * (-0.01647633 + u * 0.00392377))))))));
-}
-
-double WrapPhase(double x) {
-    double s, c;
-#if defined(__GLIBC__)
-    ::sincos(x, &s, &c); // glibc's sincos gives exactly sin and cos, at nearly half the cost
-#else
-    s = std::sin(x);
-    c = std::cos(x);
-#endif
-    const double sign = s > 0 ? 1.0 : (s < 0 ? -1.0 : 0.0);
-    return sign * std::acos(c);
 }
 
 bool IsPowerOfRadix(int Value, int Radix) {
