@@ -24,6 +24,16 @@ std::filesystem::path UserConfigFolder() {
     return {};
 }
 
+std::filesystem::path UserDataFolder() {
+    const std::filesystem::path xdg = EnvironmentPath("XDG_DATA_HOME");
+    if (xdg.is_absolute())
+        return xdg / "corvanel";
+    const std::filesystem::path home = EnvironmentPath("HOME");
+    if (home.is_absolute())
+        return home / ".local" / "share" / "corvanel";
+    return {};
+}
+
 std::filesystem::path InstalledDataFolder(const std::filesystem::path& executableFolder) {
     return (executableFolder / CORVANEL_BIN_TO_DATA).lexically_normal();
 }

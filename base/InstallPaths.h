@@ -12,6 +12,9 @@ namespace corvanel {
 // or relative (such a value is to be ignored). Empty when neither variable helps.
 std::filesystem::path UserConfigFolder();
 
+// $XDG_DATA_HOME/corvanel, or $HOME/.local/share/corvanel, by the same rules.
+std::filesystem::path UserDataFolder();
+
 // <prefix>/share/corvanel for a program installed in <prefix>/bin.
 std::filesystem::path InstalledDataFolder(const std::filesystem::path& executableFolder);
 // Whether the program runs from an install (its data folder is there), not from a build tree

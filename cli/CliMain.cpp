@@ -6,8 +6,10 @@
 #include "cli/JobRunner.h"
 #include "export/OutputChoice.h"
 #include "cli/ProgressDisplay.h"
+#include "controls/SongMemory.h"
 
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 namespace corvanel::cli {
@@ -72,6 +74,24 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     const std::vector<TPlannedFile> plan = PlanBatch(options, format.Extension);
+    // Read once, before any job starts; the batch never writes the memory.
+    std::vector<TSettingsControls> controls(plan.size(), options.Controls);
+    if (options.PerSong) {
+        const SongMemory memory(SongMemoryPath());
+        if (!memory.Problem().empty())
+            err << kProgramName << ": " << memory.Problem() << "\n";
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const std::optional<std::string> key =
+                plan[i].Input == kStandardStream
+                    ? std::nullopt
+                    : SongKeyOf(
+                          fs::path(std::u8string(plan[i].Input.begin(), plan[i].Input.end())));
+            if (!key)
+                continue;
+            if (const std::optional<SongSettings> song = memory.Recall(*key))
+                controls[i] = WithSongSettings(*song, options.Controls);
+        }
+    }
     const auto mode = options.Quiet  ? TProgressDisplay::TMode::Quiet
                       : env.Terminal ? TProgressDisplay::TMode::Terminal
                                      : TProgressDisplay::TMode::Lines;
@@ -93,9 +113,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             result.Message = std::move(reason);
         } else {
             display.Started(i, file.Input);
-            const TFileExport exportJob{file.Input,       file.Output,     format.Extension,
-                                        options.Controls, options.Quality, encodeDir,
-                                        options.Force};
+            const TFileExport exportJob{file.Input,      file.Output, format.Extension, controls[i],
+                                        options.Quality, encodeDir,   options.Force};
             const std::function<void(double)> progress = [&display, i](double percent) {
                 display.Progress(i, percent);
             };

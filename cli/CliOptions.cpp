@@ -51,7 +51,7 @@ constexpr TOptionSpec kOptions[] = {
     {"pan", 0, 1},      {"fft", 0, 1},       {"band", 0, 2},        {"key", 0, 1},
     {"tempo", 0, 1},    {"settings", 0, 1},  {"jobs", 'j', 1},      {"quiet", 0, 0},
     {"force", 0, 0},    {"version", 0, 0},   {"help", 'h', 0},      {"stretcher", 0, 1},
-    {"mode", 0, 1},
+    {"mode", 0, 1},     {"per-song", 0, 0},
 };
 
 // The option the name spells out, or the one option it begins (an abbreviation); an
@@ -177,6 +177,8 @@ class TParser {
             FOptions.Quiet = true;
         } else if (name == "force") {
             FOptions.Force = true;
+        } else if (name == "per-song") {
+            FOptions.PerSong = true;
         } else if (name == "version") {
             FOptions.Action = TCliOptions::TAction::Version;
         } else if (name == "help") {
@@ -331,6 +333,8 @@ formats recognised without seeking; not MP4/M4A.
                            takes a fraction of the processor time
       --settings FILE      every parameter from the window's settings file; options
                            given after it override
+      --per-song           an input the window remembers settings for (per-song
+                           memory) is written with those; the others as given
   -j, --jobs N             files processed at once (default: the number of cores)
       --quiet              no progress output (failures are still reported)
       --force              overwrite existing outputs

@@ -36,6 +36,8 @@ struct TCliOptions {
     int Jobs = 0; // 0: one per core
     bool Quiet = false;
     bool Force = false;
+    // Each input the per-song memory knows is written with its remembered settings.
+    bool PerSong = false;
     // Values a control held at another value than given (out of range, between steps).
     std::vector<std::string> Notes;
 

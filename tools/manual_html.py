@@ -4,7 +4,10 @@
 Usage: manual_html.py docs/manual.md build/bin/manual.html
 Needs python3-markdown (Debian package python3-markdown).
 """
+import base64
 import html
+import mimetypes
+import os
 import re
 import sys
 
@@ -34,6 +37,20 @@ th { background: #e4eff9; }
 """
 
 
+def inline_images(body, folder):
+    """Pictures beside the manual go into the page itself, so the one installed file shows
+    them wherever it is put."""
+    def inline(match):
+        path = os.path.join(folder, html.unescape(match.group(2)))
+        if not os.path.isfile(path):
+            return match.group(0)
+        with open(path, "rb") as f:
+            data = base64.b64encode(f.read()).decode("ascii")
+        kind = mimetypes.guess_type(path)[0] or "application/octet-stream"
+        return f'{match.group(1)}data:{kind};base64,{data}"'
+    return re.sub(r'(<img[^>]*\ssrc=")([^":]+)"', inline, body)
+
+
 def main(argv):
     if len(argv) != 3:
         sys.exit(__doc__)
@@ -42,7 +59,7 @@ def main(argv):
         text = f.read()
     md = markdown.Markdown(extensions=["tables", "fenced_code", "toc", "sane_lists"],
                            extension_configs={"toc": {"toc_depth": "2-2"}})
-    body = md.convert(text)
+    body = inline_images(md.convert(text), os.path.dirname(os.path.abspath(source)))
     match = re.search(r"^#\s+(.+)$", text, re.MULTILINE)
     title = match.group(1).strip() if match else "Manual"
     page = (

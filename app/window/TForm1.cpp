@@ -18,6 +18,8 @@
 #include "app/widgets/WholeItemComboBox.h"
 #include "app/widgets/WindowLook.h"
 
+#include "controls/SongMemory.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -74,6 +76,9 @@ TForm1::TForm1(QWidget* parent)
     BuildTimers();
     NameControls();
     ConnectHandlers();
+    BuildReadouts();
+    BuildSongMemoryBox();
+    BuildRecentFiles();
 
     Expander1Resize(Expander1);
     Timer1->start();

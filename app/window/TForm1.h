@@ -10,6 +10,7 @@
 #include "engine/OutputTap.h"
 #include "engine/StreamChain.h"
 #include "export/OutputChoice.h"
+#include "controls/PracticeSettings.h"
 
 #include "app/window/ActiveWindowKeys.h"
 #include "app/logic/ScopeTrace.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -34,6 +36,7 @@ class QDropEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPainter;
 class QPlainTextEdit;
 class QProgressBar;
@@ -60,6 +63,7 @@ class UiPrompts;
 } // namespace corvanel::dialogs
 
 namespace corvanel {
+class SongMemory;
 class TExportRun;
 } // namespace corvanel
 
@@ -117,7 +121,9 @@ class TForm1 : public QWidget {
     corvanel::window::PictureButton* Button4 = nullptr;
     QLabel* Image5 = nullptr;
     QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr; // elapsed time
+    QLabel* Label17 = nullptr;        // elapsed time
+    QLabel* LengthLabel = nullptr;    // the song's length, under the elapsed time
+    QLabel* SongTitleLabel = nullptr; // title and artist from the tags, over the position bar
 
     // ---- Reduction settings
     corvanel::window::Expander* Expander1 = nullptr;
@@ -156,7 +162,8 @@ class TForm1 : public QWidget {
     QLabel* Label14 = nullptr;
     corvanel::window::CaptionPanel* Panel7 = nullptr;
     QLabel* Label12 = nullptr;
-    QCheckBox* CheckBox1 = nullptr; // in the expander's header row
+    QCheckBox* CheckBox1 = nullptr;     // in the expander's header row
+    QCheckBox* SongMemoryBox = nullptr; // per-song memory on or off, in the same row
 
     // ---- Debug list
     corvanel::window::CalloutPanel* CalloutPanel1 = nullptr;
@@ -212,6 +219,21 @@ class TForm1 : public QWidget {
     static std::filesystem::path SettingsPath();
     void LoadSettings();
     void SaveSettings();
+
+    // Per-song memory: a song chosen to play brings back the settings it was last played
+    // with, after the song left behind is remembered with the present ones.
+    bool PerSongMemoryOn() const;
+    void SongChosen(const QString& path);
+    void RememberCurrentSong();
+
+    // A file chosen to play, however: remembered among the recent files, and its own settings
+    // brought back.
+    void SourceChosen(const QString& path);
+    // The recent files, newest first, as the drop-down in the path box lists them.
+    QStringList RecentFiles() const;
+    QMenu* RecentMenu = nullptr;
+    // A file another start of the program handed over (empty: none); the window comes forward.
+    void OpenHandedFile(const QString& path);
 
   public slots:
     // Life cycle (start-up, shutdown and the settings file).
@@ -322,6 +344,18 @@ class TForm1 : public QWidget {
     void BuildBusyOverlay();
     void BuildTimers();
     void ConnectHandlers();
+    // The values of the bars on hover (and while dragged), the song's length and title.
+    void BuildReadouts();
+    void BuildSongMemoryBox();
+    void BuildRecentFiles();
+    void FillRecentMenu();
+    // The practice tools' settings, read with the controls' and written with them.
+    void LoadPractice();
+    const corvanel::TPracticeSettings& Practice();
+    corvanel::TPracticeSettings FPractice;
+    // Read when first needed; a store that cannot be read is reported once.
+    corvanel::SongMemory* SongStore();
+    void ShowSongReadouts(double elapsedSeconds, double lengthSeconds);
     void NameControls();
 
     // Stops and frees the audio library, then releases what the chain shares with it.
@@ -352,4 +386,6 @@ class TForm1 : public QWidget {
     // The save dialog just asked about writing over the chosen file; the next export does not
     // ask again.
     bool FOverwriteAgreed = false;
+    std::unique_ptr<corvanel::SongMemory> FSongMemory;
+    std::string FSongKey; // the song whose settings the controls hold; empty: none
 };

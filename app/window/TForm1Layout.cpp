@@ -305,7 +305,8 @@ void TForm1::BuildReductionSettings() {
 
 void TForm1::BuildDebugCallout() {
     // Stands above the expander: (200, -264) from its content area.
-    CalloutPanel1 = new CalloutPanel(23, 11, -10, 0.7, this);
+    // Opaque: the path text and the buttons under it would show through the values.
+    CalloutPanel1 = new CalloutPanel(23, 11, -10, 1.0, this);
     CalloutPanel1->setGeometry(208, 9, 216, 241);
     // It stands over the file rows and the player's buttons: clicks go to them.
     CalloutPanel1->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -5,6 +5,7 @@
 #include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/ToggleSwitch.h"
 #include "controls/ControlTable.h"
+#include "controls/PracticeSettings.h"
 #include "controls/Settings.h"
 #include "controls/SettingsLocation.h"
 
@@ -12,6 +13,7 @@
 #include "dsp/ReduceParams.h"
 #include "dsp/ReduceProc.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -82,6 +84,7 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::LoadSettings() {
+    LoadPractice();
     const std::optional<TSettings> settings = LoadSettingsFile(SettingsPath());
     if (!settings)
         return;
@@ -153,12 +156,25 @@ void TForm1::SaveSettings() {
     // A settings file that cannot be written is reported; shutdown goes on.
     const std::filesystem::path path = SettingsPath();
     std::string reason;
-    if (!PrepareSettingsFolder(path, reason) || !SaveSettingsFile(path, s, &reason))
+    if (!PrepareSettingsFolder(path, reason) || !SaveSettingsFile(path, s, &reason) ||
+        !SavePracticeSettings(path, Practice(), &reason))
         std::fprintf(stderr, "corvanel: cannot write the settings file %s: %s\n", path.c_str(),
                      reason.c_str());
 }
 
+void TForm1::LoadPractice() {
+    FPractice = LoadPracticeSettings(SettingsPath());
+    SongMemoryBox->setChecked(FPractice.PerSong);
+    FillRecentMenu();
+}
+
+const TPracticeSettings& TForm1::Practice() {
+    FPractice.PerSong = SongMemoryBox->isChecked();
+    return FPractice;
+}
+
 void TForm1::FormClose(QObject*) {
+    RememberCurrentSong();
     SaveSettings();
     ShutDownAudio();
 }

@@ -19,8 +19,10 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::ChooseSourcePath(const QString& chosen) {
     const std::optional<std::string> path = Chain().Button1Click(
         chosen.isEmpty() ? std::nullopt : std::optional<std::string>(chosen.toStdString()));
-    if (path)
+    if (path) {
         Edit1->setText(QString::fromStdString(*path));
+        SourceChosen(Edit1->text());
+    }
 }
 
 void TForm1::Edit1Exit(QObject*) {
@@ -35,6 +37,9 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     if (Sender && ExportRunning())
         return;
     // The play button and the play command come with a sender; the export run without one.
+    // A path typed or set without the open dialog is a song chosen too.
+    if (Sender)
+        SourceChosen(Edit1->text());
     ChainControls controls;
     controls.Path = Edit1->text().toStdString();
     controls.Volume = VolumeBar->Value();

@@ -46,6 +46,7 @@ void TForm1::Timer2Timer(QObject*) {
     // While the user holds the bar the clock shows the drag's target instead.
     if (!TrackPosition->Slider()->isSliderDown())
         Label17->setText(tick.label);
+    ShowSongReadouts(position, length);
     {
         const ProgramMove move(*TrackPosition);
         TrackPosition->SetMax(tick.bar.maximum);

@@ -86,6 +86,7 @@ void TForm1::Edit1DragDrop(QObject*, QDropEvent* event) {
     }
     // A new file only stops the tempo stream; nothing is opened until play is pressed.
     Edit1->setText(QString::fromStdString(Chain().Edit1DragDrop()));
+    SourceChosen(Edit1->text());
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

@@ -3,12 +3,14 @@
 #include "app/window/ProgramArguments.h"
 #include "app/window/QtJapanese.h"
 #include "app/window/QuitSignals.h"
+#include "app/window/SingleInstance.h"
 #include "app/window/TForm1.h"
 #include "app/widgets/WindowLook.h"
 #include "app/window/WindowLossWatch.h"
 
 #include "app/dialogs/ProgramVersion.h"
 
+#include <QFileInfo>
 #include <QIcon>
 
 #include <exception>
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(icon);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/app.corvanel.Corvanel.svg")));
     const QString file = corvanel::window::FileFromArguments();
+    // One window per user: a second start passes its file on and ends, so there is also one
+    // writer of the settings file.
+    if (corvanel::window::HandToRunningInstance(
+            file.isEmpty() ? file : QFileInfo(file).absoluteFilePath()))
+        return 0;
     corvanel::window::ApplyCorvanelLook(app);
     corvanel::window::InstallQtJapanese(app);
 
@@ -39,6 +46,9 @@ int main(int argc, char** argv) {
     }
     corvanel::window::CloseOnQuitSignals(Form1.get());
     corvanel::window::CloseWhenWindowDestroyed(Form1.get());
+    corvanel::window::InstanceServer instances(
+        [&Form1](const QString& handed) { Form1->OpenHandedFile(handed); });
+    instances.Listen();
     if (!file.isEmpty())
         Form1->ChooseSourcePath(file);
     Form1->show();

@@ -268,7 +268,8 @@ TEST_F(FormTest, HiddenPartsTimersAndLooksAtStart) {
     EXPECT_FALSE(form->CalloutPanel1->isVisibleTo(form.get()));
     EXPECT_FALSE(form->AniIndicator1->isEnabled());
     EXPECT_DOUBLE_EQ(form->WritingView->Opacity(), 0.7);
-    EXPECT_DOUBLE_EQ(form->CalloutPanel1->Opacity(), 0.7);
+    // Opaque, so the values stay readable over the path and the buttons.
+    EXPECT_DOUBLE_EQ(form->CalloutPanel1->Opacity(), 1.0);
     for (QWidget* button :
          {static_cast<QWidget*>(form->Button6), static_cast<QWidget*>(form->Button7)}) {
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());

@@ -409,3 +409,20 @@ TEST_F(PlaybackTest, APathTypedWhilePausedIsWhatPlayStarts) {
     EXPECT_EQ(BASS_ChannelGetLength(form->dwStream(), BASS_POS_BYTE), QWORD(44100) * 4);
     EXPECT_EQ(State(form->dwOutStream()), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 }
+
+// The song's length stands beside the clock, and the bars tell their values on hover.
+TEST_F(PlaybackTest, TheLengthAndTheBarsValuesAreShown) {
+    Open();
+    EXPECT_TRUE(form->LengthLabel->text().isEmpty());
+    Play(ToneWav("length.wav", 440.0, 3.0));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    form->Timer2Timer(form->Timer2);
+    EXPECT_EQ(form->LengthLabel->text().toStdString(), "/ 0:00:03");
+    EXPECT_TRUE(form->TrackPosition->toolTip().endsWith(QStringLiteral(" / 0:00:03")))
+        << form->TrackPosition->toolTip().toStdString();
+
+    form->TrackAParam->SetValue(55.0f);
+    EXPECT_EQ(form->TrackAParam->toolTip().toStdString(), "A 55.0 dB");
+    form->SpinKeyChange->setValue(-2.0);
+    EXPECT_EQ(form->SpinKeyChange->toolTip().toStdString(), "キー -2 半音");
+}

@@ -3,6 +3,7 @@
 #include "cli/BatchPlan.h"
 #include "cli/FileExport.h"
 #include "controls/Settings.h"
+#include "controls/SongMemory.h"
 #include "dsp/ReduceParams.h"
 #include "dsp/ReduceProc.h"
 #include "engine/StreamChain.h"
@@ -45,10 +46,12 @@ class CliExportTest : public ::testing::Test {
     fs::path P(const std::string& rel) const { return FDir / rel; }
 
     // The program itself, in the test's folder; stderr kept.
-    CliRun Cli(const std::string& args) const {
+    // `environment`: assignments put before the program.
+    CliRun Cli(const std::string& args, const std::string& environment = {}) const {
         const fs::path err = P("stderr.txt");
-        const std::string command = "cd '" + FDir.string() + "' && '" CORVANEL_CLI_PROGRAM "' " +
-                                    args + " >/dev/null 2>'" + err.string() + "'";
+        const std::string command = "cd '" + FDir.string() + "' && " + environment +
+                                    "'" CORVANEL_CLI_PROGRAM "' " + args + " >/dev/null 2>'" +
+                                    err.string() + "'";
         const int raw = std::system(command.c_str());
         CliRun run;
         run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -424,6 +427,38 @@ TEST_F(CliExportTest, SeveralJobsWriteTheSameBytesAsOne) {
         EXPECT_GT(a.size(), 44u);
         EXPECT_TRUE(a == test::ReadFile(P("three/" + name))) << name;
     }
+}
+
+// A song the window remembers at half speed comes out twice as long with --per-song, and only
+// then; a song it does not know is written as the options say.
+TEST_F(CliExportTest, PerSongUsesTheWindowsRememberedSettings) {
+    WriteWav(P("known.wav"), 2, 44100, 1.0);
+    WriteWav(P("unknown.wav"), 2, 44100, 1.0, 3);
+    {
+        SongMemory memory(P("songs.ini"));
+        memory.Remember(*SongKeyOf(P("known.wav")), {{"Tempo", -50.0}});
+        ASSERT_TRUE(memory.Save());
+    }
+    const std::string store = "CORVANEL_SONG_MEMORY='" + P("songs.ini").string() + "' ";
+    const auto seconds = [this](const std::string& name) {
+        return static_cast<double>(fs::file_size(P(name)) - 44) / (4 * 44100);
+    };
+
+    CliRun run = Cli("-d plain known.wav unknown.wav", store);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NEAR(seconds("plain/known_vr.wav"), 1.0, 0.05);
+
+    run = Cli("--per-song -d remembered known.wav unknown.wav", store);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NEAR(seconds("remembered/known_vr.wav"), 2.0, 0.1);
+    EXPECT_NEAR(seconds("remembered/unknown_vr.wav"), 1.0, 0.05);
+
+    // A damaged memory is reported and the batch goes on as without it.
+    std::ofstream(P("songs.ini"), std::ios::binary) << "garbage";
+    run = Cli("--per-song --force -d remembered known.wav", store);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Err.find("song memory"), std::string::npos) << run.Err;
+    EXPECT_NEAR(seconds("remembered/known_vr.wav"), 1.0, 0.05);
 }
 
 TEST_F(CliExportTest, UsageErrorsWriteNothing) {

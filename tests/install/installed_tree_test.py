@@ -79,7 +79,11 @@ class InstalledTree(unittest.TestCase):
         home = os.path.join(self.tmp, name, "home")
         os.makedirs(home, exist_ok=True)
         env = {k: v for k, v in os.environ.items() if not k.startswith("CORVANEL_")}
-        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(self.tmp, name, "xdg"))
+        # The user's data and the one-window socket too, so no other run's window answers.
+        runtime = os.path.join(self.tmp, name, "run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(self.tmp, name, "xdg"),
+                   XDG_DATA_HOME=os.path.join(self.tmp, name, "data"), XDG_RUNTIME_DIR=runtime)
         return env
 
     def test_files_in_place(self):

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
     corvanel::window::ApplyCorvanelLook(app);
     QTemporaryDir settingsFolder;
     qputenv("CORVANEL_SETTINGS", settingsFolder.filePath(QStringLiteral("corvanel.ini")).toUtf8());
+    // The per-song memory and anything else kept per user stay in the run's folder too.
+    qputenv("XDG_DATA_HOME", settingsFolder.path().toUtf8());
+    // The program started by a test answers on a socket of the run's own.
+    qputenv("XDG_RUNTIME_DIR", settingsFolder.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,123 @@
+// Per-song memory: a song opened again gets back the key, tempo and reduction it was last
+// played with. Every control of the table whose settings key belongs to the song takes part,
+// found by its name, so a new row of the table comes along by itself.
+#include "app/window/TForm1.h"
+
+#include "app/widgets/Expander.h"
+#include "app/widgets/FloatTrackBar.h"
+#include "app/widgets/ToggleSwitch.h"
+#include "app/dialogs/UiPrompts.h"
+
+#include "controls/ControlRules.h"
+#include "controls/ControlTable.h"
+#include "controls/SongMemory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+
+#include <cstdio>
+
+using namespace corvanel;
+using corvanel::window::FloatTrackBar;
+using corvanel::window::ToggleSwitch;
+
+namespace {
+
+QWidget* ControlOf(const QWidget& form, const ControlRow& row) {
+    return form.findChild<QWidget*>(
+        QString::fromLatin1(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
+}
+
+std::optional<double> ValueOf(QWidget* control) {
+    if (auto* bar = qobject_cast<FloatTrackBar*>(control))
+        return bar->Value();
+    if (auto* toggle = qobject_cast<ToggleSwitch*>(control))
+        return toggle->IsChecked() ? 1.0 : 0.0;
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        return list->currentIndex();
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(control))
+        return spin->value();
+    return std::nullopt;
+}
+
+// Through the control, so its change handler applies the value as when the user moves it.
+void PutValue(QWidget* control, double value) {
+    if (auto* bar = qobject_cast<FloatTrackBar*>(control))
+        bar->SetValue(static_cast<float>(value));
+    else if (auto* toggle = qobject_cast<ToggleSwitch*>(control))
+        toggle->SetChecked(value != 0.0);
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentIndex(static_cast<int>(value));
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control))
+        spin->setValue(value);
+}
+
+} // namespace
+
+void TForm1::BuildSongMemoryBox() {
+    SongMemoryBox = new QCheckBox(QStringLiteral("曲ごとに設定を記憶"), Expander1->Header());
+    SongMemoryBox->setObjectName(QStringLiteral("SongMemoryBox"));
+    SongMemoryBox->setGeometry(200, window::Expander::HeaderHeight - 24, 170, 19);
+    SongMemoryBox->setToolTip(
+        QStringLiteral("開き直した曲のキー・テンポ・リデュース設定を前回の値に戻します"));
+    SongMemoryBox->setChecked(true);
+    connect(SongMemoryBox, &QCheckBox::toggled, this, [this](bool on) {
+        // Turned off: the song open now is not remembered as it is left.
+        if (!on)
+            FSongKey.clear();
+    });
+}
+
+bool TForm1::PerSongMemoryOn() const {
+    return SongMemoryBox->isChecked();
+}
+
+SongMemory* TForm1::SongStore() {
+    if (!FSongMemory) {
+        FSongMemory = std::make_unique<SongMemory>(SongMemoryPath());
+        if (!FSongMemory->Problem().empty()) {
+            std::fprintf(stderr, "corvanel: %s\n", FSongMemory->Problem().c_str());
+            Prompts().Warn(
+                QStringLiteral("曲ごとの設定の記録が読めなかったため、空の記録から始めます。"));
+        }
+    }
+    return FSongMemory.get();
+}
+
+void TForm1::SongChosen(const QString& path) {
+    if (!PerSongMemoryOn() || path.isEmpty())
+        return;
+    const std::optional<std::string> key = SongKeyOf(path.toStdU16String());
+    if (!key || *key == FSongKey)
+        return;
+    RememberCurrentSong();
+    FSongKey = *key;
+    const std::optional<SongSettings> stored = SongStore()->Recall(*key);
+    if (!stored)
+        return;
+    for (const ControlRow& row : ControlRows()) {
+        const auto value = stored->find(std::string(row.Key));
+        QWidget* control = ControlOf(*this, row);
+        const std::optional<double> current = ValueOf(control);
+        if (value == stored->end() || !RememberedPerSong(row) || !current)
+            continue;
+        PutValue(control, ControlFromSetting(row, value->second, *current));
+    }
+}
+
+void TForm1::RememberCurrentSong() {
+    if (FSongKey.empty() || !PerSongMemoryOn())
+        return;
+    SongSettings settings;
+    for (const ControlRow& row : ControlRows()) {
+        const std::optional<double> value = ValueOf(ControlOf(*this, row));
+        if (RememberedPerSong(row) && value)
+            settings[std::string(row.Key)] = SettingOfControlValue(row, *value);
+    }
+    SongMemory& store = *SongStore();
+    store.Remember(FSongKey, settings);
+    std::string reason;
+    if (!store.Save(&reason))
+        std::fprintf(stderr, "corvanel: cannot write the song memory: %s\n", reason.c_str());
+}
