@@ -84,6 +84,7 @@ TEST_P(EveryCommand, ReachesItsHandler) {
     const QString pathBefore = form->Edit1->text();
     const bool enableBefore = form->Switch1->IsChecked();
     const bool inverseBefore = form->Switch2->IsChecked();
+    const bool softBefore = form->Switch3->IsChecked();
     const int fftBefore = form->PopboxFFT->currentIndex();
 
     KeyPressCounter reachedTheBox;
@@ -159,6 +160,10 @@ TEST_P(EveryCommand, ReachesItsHandler) {
     case KeyHandler::AcbInverseExecute:
         EXPECT_NE(form->Switch2->IsChecked(), inverseBefore);
         EXPECT_EQ(VRInverse.load(), form->Switch2->IsChecked());
+        break;
+    case KeyHandler::AcbSoftModeExecute:
+        EXPECT_NE(form->Switch3->IsChecked(), softBefore);
+        EXPECT_EQ(VRMode.load() == ReduceMode::Soft, form->Switch3->IsChecked());
         break;
     case KeyHandler::AcbFFTSizeExecute:
         EXPECT_EQ(form->PopboxFFT->currentIndex(), (fftBefore + 1) % 3);
