@@ -85,6 +85,7 @@ TEST_P(EveryCommand, ReachesItsHandler) {
     const bool enableBefore = form->Switch1->IsChecked();
     const bool inverseBefore = form->Switch2->IsChecked();
     const bool stretcherBefore = form->SwitchStretcher->IsChecked();
+    const bool softBefore = form->SwitchSoftMode->IsChecked();
     const int fftBefore = form->PopboxFFT->currentIndex();
 
     KeyPressCounter reachedTheBox;
@@ -163,6 +164,10 @@ TEST_P(EveryCommand, ReachesItsHandler) {
         break;
     case KeyHandler::AcbStretcherExecute:
         EXPECT_NE(form->SwitchStretcher->IsChecked(), stretcherBefore);
+        break;
+    case KeyHandler::AcbSoftModeExecute:
+        EXPECT_NE(form->SwitchSoftMode->IsChecked(), softBefore);
+        EXPECT_EQ(VRMode.load() == ReduceMode::Soft, form->SwitchSoftMode->IsChecked());
         break;
     case KeyHandler::AcbFFTSizeExecute:
         EXPECT_EQ(form->PopboxFFT->currentIndex(), (fftBefore + 1) % 3);

@@ -225,108 +225,107 @@ double Inverse(const TSettingsControls& c) {
 }
 double Stretcher(const TSettingsControls& c) {
     return c.SwitchStretcher ? 1 : 0;
-    double Soft(const TSettingsControls& c) {
-        return c.SwitchSoftMode ? 1 : 0;
-    }
+}
+double Soft(const TSettingsControls& c) {
+    return c.SwitchSoftMode ? 1 : 0;
+}
 
-    double F(double v) {
-        return static_cast<double>(static_cast<float>(v));
-    }
+double F(double v) {
+    return static_cast<double>(static_cast<float>(v));
+}
 
-    class SettingsLoad : public testing::TestWithParam<LoadCase> {};
+class SettingsLoad : public testing::TestWithParam<LoadCase> {};
 
-    TEST_P(SettingsLoad, ValueReachesItsControlLimited) {
-        TIniFile file('.');
-        file.LoadFromBytes(GetParam().file);
-        const TSettingsControls controls = ControlsFromSettings(ReadSettings(file), {});
-        EXPECT_EQ(GetParam().control(controls), GetParam().expected);
-    }
+TEST_P(SettingsLoad, ValueReachesItsControlLimited) {
+    TIniFile file('.');
+    file.LoadFromBytes(GetParam().file);
+    const TSettingsControls controls = ControlsFromSettings(ReadSettings(file), {});
+    EXPECT_EQ(GetParam().control(controls), GetParam().expected);
+}
 
-    const char* const kOnlyVolume = "[Listening]\nVolume=45\n";
+const char* const kOnlyVolume = "[Listening]\nVolume=45\n";
 
-    INSTANTIATE_TEST_SUITE_P(
-        Files, SettingsLoad,
-        testing::Values(
-            // only "Volume": the other values take the file's defaults, not the start-up ones
-            LoadCase{"OnlyVolume", kOnlyVolume, Volume, 45.0},
-            LoadCase{"OnlyVolumeAmplitude", kOnlyVolume, Amplitude, 60.0},
-            LoadCase{"OnlyVolumePhase", kOnlyVolume, Phase, 30.0},
-            LoadCase{"OnlyVolumeFft", kOnlyVolume, Fft, 1.0},
-            LoadCase{"OnlyVolumeBand1", kOnlyVolume, Band1, F(std::log10(200.0))},
-            LoadCase{"OnlyVolumeBand2", kOnlyVolume, Band2, F(std::log10(16500.0))},
-            // a file from before the engine choice keeps the standard engine
-            LoadCase{"OnlyVolumeStretcher", kOnlyVolume, Stretcher, 0.0},
-            LoadCase{"StretcherHq", "[Parameters]\nStretcher=1\n", Stretcher, 1.0},
-            LoadCase{"Tempo3", "[Parameters]\nTempo=3\n", Tempo, F(std::log10(1.03))},
-            LoadCase{"TempoAboveRange", "[Parameters]\nTempo=150\n", Tempo, F(0.301)},
-            LoadCase{"TempoMinus100", "[Parameters]\nTempo=-100\n", Tempo, F(-0.301)},
-            LoadCase{"Fft32768", "[Parameters]\nFFTPoint=32768\n", Fft, 2.0},
-            LoadCase{"Fft20000", "[Parameters]\nFFTPoint=20000\n", Fft, 1.0},
-            LoadCase{"Fft8192", "[Parameters]\nFFTPoint=8192\n", Fft, 0.0},
-            LoadCase{"FftHex", "[Parameters]\nFFTPoint=0x8000\n", Fft, 2.0},
-            LoadCase{"FftTooSmall", "[Parameters]\nFFTPoint=1024\n", Fft, 0.0},
-            LoadCase{"FftZero", "[Parameters]\nFFTPoint=0\n", Fft, 0.0},
-            LoadCase{"FftTooLarge", "[Parameters]\nFFTPoint=1048576\n", Fft, 2.0},
-            // 2^13.5 = 11585.2: item 0.5 rounds to the even 0
-            LoadCase{"FftHalfItem", "[Parameters]\nFFTPoint=11585\n", Fft, 0.0},
-            LoadCase{"FftText", "[Parameters]\nFFTPoint=big\n", Fft, 1.0},
-            LoadCase{"EnableYes", "[Parameters]\nEnable=yes\n", Enable, 0.0},
-            LoadCase{"Enable2", "[Parameters]\nEnable=2\n", Enable, 1.0},
-            LoadCase{"InverseHex", "[PARAMETERS]\ninverse=0x1\n", Inverse, 1.0},
-            LoadCase{"SoftModeOn", "[Parameters]\nSoftMode=1\n", Soft, 1.0},
-            LoadCase{"SoftModeMissing", kOnlyVolume, Soft, 0.0},
-            LoadCase{"Amplitude100", "[Parameters]\nParamAmplitude=100\n", Amplitude, 70.0},
-            LoadCase{"AmplitudeNegative", "[Parameters]\nParamAmplitude=-1\n", Amplitude, 0.0},
-            LoadCase{"PhaseStep", "[Parameters]\nParamPhase=15.04\n", Phase, F(15.0)},
-            LoadCase{"PhaseBelowMin", "[Parameters]\nParamPhase=0\n", Phase, 1.0},
-            LoadCase{"PhaseHalfStep", "[Parameters]\nParamPhase=2.25\n", Phase, F(2.2)},
-            LoadCase{"PanPotBeyond", "[Parameters]\nParamPanPot=-30\n", PanPot, -20.0},
-            LoadCase{"PanPotFine", "[Parameters]\nParamPanPot=1.234\n", PanPot, F(1.234)},
-            LoadCase{"VolumeAbove", "[Listening]\nVolume=95\n", Volume, 90.0},
-            LoadCase{"VolumeStep", "[Listening]\nVolume=33.33\n", Volume, F(33.3)},
-            LoadCase{"VolumeEmpty", "[Listening]\nVolume=\n", Volume, 20.0},
-            LoadCase{"KeyHalf", "[Parameters]\nKeyChange=2.5\n", Key, 2.0},
-            LoadCase{"KeyBeyond", "[Parameters]\nKeyChange=9\n", Key, 7.0},
-            LoadCase{"BandBelow", "[Parameters]\nFreqRangeA=5\n", Band1, 1.0},
-            LoadCase{"BandZero", "[Parameters]\nFreqRangeA=0\n", Band1, 1.0},
-            LoadCase{"BandAbove", "[Parameters]\nFreqRangeB=30000\n", Band2, 4.380211353302002},
-            LoadCase{"Band1Max", "[Parameters]\nFreqRangeA=24000\n", Band1, 4.380210876464844}),
-        [](const testing::TestParamInfo<LoadCase>& param) {
-            return std::string(param.param.name);
-        });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLoad,
+    testing::Values(
+        // only "Volume": the other values take the file's defaults, not the start-up ones
+        LoadCase{"OnlyVolume", kOnlyVolume, Volume, 45.0},
+        LoadCase{"OnlyVolumeAmplitude", kOnlyVolume, Amplitude, 60.0},
+        LoadCase{"OnlyVolumePhase", kOnlyVolume, Phase, 30.0},
+        LoadCase{"OnlyVolumeFft", kOnlyVolume, Fft, 1.0},
+        LoadCase{"OnlyVolumeBand1", kOnlyVolume, Band1, F(std::log10(200.0))},
+        LoadCase{"OnlyVolumeBand2", kOnlyVolume, Band2, F(std::log10(16500.0))},
+        // a file from before the engine choice keeps the standard engine
+        LoadCase{"OnlyVolumeStretcher", kOnlyVolume, Stretcher, 0.0},
+        LoadCase{"StretcherHq", "[Parameters]\nStretcher=1\n", Stretcher, 1.0},
+        LoadCase{"Tempo3", "[Parameters]\nTempo=3\n", Tempo, F(std::log10(1.03))},
+        LoadCase{"TempoAboveRange", "[Parameters]\nTempo=150\n", Tempo, F(0.301)},
+        LoadCase{"TempoMinus100", "[Parameters]\nTempo=-100\n", Tempo, F(-0.301)},
+        LoadCase{"Fft32768", "[Parameters]\nFFTPoint=32768\n", Fft, 2.0},
+        LoadCase{"Fft20000", "[Parameters]\nFFTPoint=20000\n", Fft, 1.0},
+        LoadCase{"Fft8192", "[Parameters]\nFFTPoint=8192\n", Fft, 0.0},
+        LoadCase{"FftHex", "[Parameters]\nFFTPoint=0x8000\n", Fft, 2.0},
+        LoadCase{"FftTooSmall", "[Parameters]\nFFTPoint=1024\n", Fft, 0.0},
+        LoadCase{"FftZero", "[Parameters]\nFFTPoint=0\n", Fft, 0.0},
+        LoadCase{"FftTooLarge", "[Parameters]\nFFTPoint=1048576\n", Fft, 2.0},
+        // 2^13.5 = 11585.2: item 0.5 rounds to the even 0
+        LoadCase{"FftHalfItem", "[Parameters]\nFFTPoint=11585\n", Fft, 0.0},
+        LoadCase{"FftText", "[Parameters]\nFFTPoint=big\n", Fft, 1.0},
+        LoadCase{"EnableYes", "[Parameters]\nEnable=yes\n", Enable, 0.0},
+        LoadCase{"Enable2", "[Parameters]\nEnable=2\n", Enable, 1.0},
+        LoadCase{"InverseHex", "[PARAMETERS]\ninverse=0x1\n", Inverse, 1.0},
+        LoadCase{"SoftModeOn", "[Parameters]\nSoftMode=1\n", Soft, 1.0},
+        LoadCase{"SoftModeMissing", kOnlyVolume, Soft, 0.0},
+        LoadCase{"Amplitude100", "[Parameters]\nParamAmplitude=100\n", Amplitude, 70.0},
+        LoadCase{"AmplitudeNegative", "[Parameters]\nParamAmplitude=-1\n", Amplitude, 0.0},
+        LoadCase{"PhaseStep", "[Parameters]\nParamPhase=15.04\n", Phase, F(15.0)},
+        LoadCase{"PhaseBelowMin", "[Parameters]\nParamPhase=0\n", Phase, 1.0},
+        LoadCase{"PhaseHalfStep", "[Parameters]\nParamPhase=2.25\n", Phase, F(2.2)},
+        LoadCase{"PanPotBeyond", "[Parameters]\nParamPanPot=-30\n", PanPot, -20.0},
+        LoadCase{"PanPotFine", "[Parameters]\nParamPanPot=1.234\n", PanPot, F(1.234)},
+        LoadCase{"VolumeAbove", "[Listening]\nVolume=95\n", Volume, 90.0},
+        LoadCase{"VolumeStep", "[Listening]\nVolume=33.33\n", Volume, F(33.3)},
+        LoadCase{"VolumeEmpty", "[Listening]\nVolume=\n", Volume, 20.0},
+        LoadCase{"KeyHalf", "[Parameters]\nKeyChange=2.5\n", Key, 2.0},
+        LoadCase{"KeyBeyond", "[Parameters]\nKeyChange=9\n", Key, 7.0},
+        LoadCase{"BandBelow", "[Parameters]\nFreqRangeA=5\n", Band1, 1.0},
+        LoadCase{"BandZero", "[Parameters]\nFreqRangeA=0\n", Band1, 1.0},
+        LoadCase{"BandAbove", "[Parameters]\nFreqRangeB=30000\n", Band2, 4.380211353302002},
+        LoadCase{"Band1Max", "[Parameters]\nFreqRangeA=24000\n", Band1, 4.380210876464844}),
+    [](const testing::TestParamInfo<LoadCase>& param) { return std::string(param.param.name); });
 
-    TEST(SettingsLoadNoNumber, NegativeArgumentsLeaveTheirControls) {
-        TSettings s;
-        s.FFTPoint = -5;
-        s.Tempo = -150;
-        s.FreqRangeA = -200;
-        TSettingsControls current;
-        current.PopboxFFT = 2;
-        current.TrackTempo = 0.1;
-        current.Freqbar1 = 3.0;
-        const TSettingsControls c = ControlsFromSettings(s, current);
-        EXPECT_EQ(c.PopboxFFT, 2);
-        EXPECT_EQ(c.TrackTempo, 0.1);
-        EXPECT_EQ(c.Freqbar1, 3.0);
-    }
+TEST(SettingsLoadNoNumber, NegativeArgumentsLeaveTheirControls) {
+    TSettings s;
+    s.FFTPoint = -5;
+    s.Tempo = -150;
+    s.FreqRangeA = -200;
+    TSettingsControls current;
+    current.PopboxFFT = 2;
+    current.TrackTempo = 0.1;
+    current.Freqbar1 = 3.0;
+    const TSettingsControls c = ControlsFromSettings(s, current);
+    EXPECT_EQ(c.PopboxFFT, 2);
+    EXPECT_EQ(c.TrackTempo, 0.1);
+    EXPECT_EQ(c.Freqbar1, 3.0);
+}
 
-    struct PathCase {
-        const char* name;
-        const char* executable;
-        const char* expected;
-    };
+struct PathCase {
+    const char* name;
+    const char* executable;
+    const char* expected;
+};
 
-    class SettingsPath : public testing::TestWithParam<PathCase> {};
+class SettingsPath : public testing::TestWithParam<PathCase> {};
 
-    TEST_P(SettingsPath, BesideTheProgramNamedAfterIt) {
-        EXPECT_EQ(SettingsFilePath(GetParam().executable), fs::path(GetParam().expected));
-    }
+TEST_P(SettingsPath, BesideTheProgramNamedAfterIt) {
+    EXPECT_EQ(SettingsFilePath(GetParam().executable), fs::path(GetParam().expected));
+}
 
-    INSTANTIATE_TEST_SUITE_P(
-        Programs, SettingsPath,
-        testing::Values(PathCase{"NoExtension", "/opt/x/corvanel", "/opt/x/corvanel.ini"},
-                        PathCase{"ExeExtension", "/opt/x/corvanel.exe", "/opt/x/corvanel.ini"},
-                        PathCase{"PointInTheFolder", "/opt/x.y/corvanel", "/opt/x.y/corvanel.ini"}),
-        corvanel::test::ByNameField);
+INSTANTIATE_TEST_SUITE_P(
+    Programs, SettingsPath,
+    testing::Values(PathCase{"NoExtension", "/opt/x/corvanel", "/opt/x/corvanel.ini"},
+                    PathCase{"ExeExtension", "/opt/x/corvanel.exe", "/opt/x/corvanel.ini"},
+                    PathCase{"PointInTheFolder", "/opt/x.y/corvanel", "/opt/x.y/corvanel.ini"}),
+    corvanel::test::ByNameField);
 
 } // namespace
