@@ -189,8 +189,8 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
             if (n == static_cast<DWORD>(-1)) {
                 // Only the end-of-data code is the end; any other is a stream that failed.
                 if (const int code = BASS_ErrorGetCode(); code != BASS_ERROR_ENDED)
-                    throw ExportFailure(
-                        FailureText("音声を読み出せません（error " + std::to_string(code) + "）"));
+                    throw ExportFailure("音声を読み出せません（error " + std::to_string(code) +
+                                        "）");
                 return false;
             }
             if (n > 0 && n <= blockBytes) {
@@ -240,16 +240,16 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         audio::encode::setLastProgramMessages({});
         // An encoder may end well without writing (or its template may name no output).
         if (!placement.Written())
-            throw ExportFailure(FailureText("エンコーダーが出力ファイルを書きませんでした"));
+            throw ExportFailure("エンコーダーが出力ファイルを書きませんでした");
         std::string placeReason;
         switch (placement.Place(FOptions.ReplaceExisting, placeReason)) {
         case TPlaceOutcome::Placed:
             break;
         case TPlaceOutcome::Exists:
-            throw ExportFailure(
-                FailureText(std::string(kOutputExistsReason) + "（" + FState.Edit2 + " exists）"));
+            throw ExportFailure(std::string(kOutputExistsReason) + "（" + FState.Edit2 +
+                                " exists）");
         case TPlaceOutcome::Failed:
-            throw ExportFailure(FailureText("出力ファイルを置けません（" + placeReason + "）"));
+            throw ExportFailure("出力ファイルを置けません（" + placeReason + "）");
         }
         // The output is complete as far as the source could be decoded, but that is not the
         // whole source.

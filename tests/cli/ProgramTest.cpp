@@ -349,8 +349,8 @@ TEST_P(UnwrittenTest, AnEncoderThatWroteNoFileFails) {
     WriteWav(P("a.wav"), 2, 44100, 0.5);
     const TRun run = Finish(Start(std::string("-f ") + GetParam().Format + " a.wav"));
     EXPECT_EQ(run.Status, 1) << run.Output;
-    EXPECT_NE(run.Output.find("FAILED   a.wav: 書き出しに失敗しました。 "
-                              "エンコーダーが出力ファイルを書きませんでした"),
+    EXPECT_NE(run.Output.find("FAILED   a.wav: 書き出しに失敗しました。"
+                              "エンコーダーが出力ファイルを書きませんでした\n"),
               std::string::npos)
         << run.Output;
     EXPECT_FALSE(fs::exists(P(GetParam().Output)));
