@@ -286,17 +286,24 @@ void TForm1::BuildReductionSettings() {
     Panel7->setGeometry(24, 192, 449, 21);
     Label12 = Panel7->Title();
 
-    // In the header: it steers playback and export whether the settings are open or not.
-    SwitchStretcher = new ToggleSwitch(Expander1->Header());
-    SwitchStretcher->setGeometry(232, Expander::HeaderHeight - 22, 41, 17);
-    SwitchStretcher->SetChecked(ControlRowOf(ControlId::SwitchStretcher).Design != 0.0);
-    LabelStretcher = MakeLabel(QStringLiteral("高品質キー・テンポ"), Expander1->Header(),
-                               QRect(276, Expander::HeaderHeight - 23, 106, 17));
-    // The mode sits in the header row too, left of the debug box.
+    // In the header, left to right: the reduction's mode, the key and tempo engine (both steer
+    // playback and export whether the settings are open or not), the per-song memory, the
+    // debug box. Short labels fit the row; the tooltips say the whole.
     SwitchSoftMode = new ToggleSwitch(Expander1->Header());
     SwitchSoftMode->setGeometry(118, Expander::HeaderHeight - 22, 41, 17);
-    LabelSoftMode = MakeLabel(QStringLiteral("ソフト処理"), Expander1->Header(),
-                              QRect(162, Expander::HeaderHeight - 23, 66, 17));
+    LabelSoftMode = MakeLabel(QStringLiteral("ソフト"), Expander1->Header(),
+                              QRect(162, Expander::HeaderHeight - 23, 40, 17));
+    for (QWidget* w : {static_cast<QWidget*>(SwitchSoftMode), static_cast<QWidget*>(LabelSoftMode)})
+        w->setToolTip(QStringLiteral("ソフト処理: 窓をかけた変換と滑らかな判定でリデュースします"));
+    SwitchStretcher = new ToggleSwitch(Expander1->Header());
+    SwitchStretcher->setGeometry(204, Expander::HeaderHeight - 22, 41, 17);
+    SwitchStretcher->SetChecked(ControlRowOf(ControlId::SwitchStretcher).Design != 0.0);
+    LabelStretcher = MakeLabel(QStringLiteral("高品質"), Expander1->Header(),
+                               QRect(248, Expander::HeaderHeight - 23, 40, 17));
+    for (QWidget* w :
+         {static_cast<QWidget*>(SwitchStretcher), static_cast<QWidget*>(LabelStretcher)})
+        w->setToolTip(
+            QStringLiteral("高品質キー・テンポ: キーとテンポの変更を高品質な方式で行います"));
 
     CheckBox1 = new QCheckBox(QStringLiteral("Debug Win."), Expander1->Header());
     // (384, -24) from the content area: the header row.

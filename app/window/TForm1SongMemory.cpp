@@ -56,9 +56,9 @@ void PutValue(QWidget* control, double value) {
 } // namespace
 
 void TForm1::BuildSongMemoryBox() {
-    SongMemoryBox = new QCheckBox(QStringLiteral("曲ごとに設定を記憶"), Expander1->Header());
+    SongMemoryBox = new QCheckBox(QStringLiteral("曲ごと記憶"), Expander1->Header());
     SongMemoryBox->setObjectName(QStringLiteral("SongMemoryBox"));
-    SongMemoryBox->setGeometry(200, window::Expander::HeaderHeight - 24, 170, 19);
+    SongMemoryBox->setGeometry(292, window::Expander::HeaderHeight - 24, 90, 19);
     SongMemoryBox->setToolTip(
         QStringLiteral("開き直した曲のキー・テンポ・リデュース設定を前回の値に戻します"));
     SongMemoryBox->setChecked(true);
