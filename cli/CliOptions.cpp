@@ -329,8 +329,8 @@ formats recognised without seeking; not MP4/M4A.
       --key SEMITONES      -7..7, default 0
       --tempo PERCENT      about -50..100, default 0 (changes within 5 % count as 0)
       --stretcher standard|hq
-                           key and tempo engine: hq (default) sounds cleaner, standard
-                           takes a fraction of the processor time
+                           key and tempo engine: standard (default) takes a fraction of
+                           the processor time, hq sounds cleaner
       --settings FILE      every parameter from the window's settings file; options
                            given after it override
       --per-song           an input the window remembers settings for (per-song

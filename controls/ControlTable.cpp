@@ -44,9 +44,10 @@ constexpr std::array<ControlRow, kControlCount> kRows{{
          true,  kParameters, "FreqRangeA",     200.0,   R::Frequency},
     {C::Freqbar2,      "Freqbar2",      {1.0, kBandTopB, 0.0},        0.1,  kBandTopB, kLog16500,
          true,  kParameters, "FreqRangeB",     16500.0, R::Frequency},
-    // A new user hears the high-quality engine; a settings file from before it keeps the
-    // standard one. A choice of sound against processor time, like the frame size: no reset.
-    {C::SwitchStretcher, "SwitchStretcher", {0.0, 1.0, 1.0, false},   0.0,  0.0,  1.0,
+    // The light engine unless chosen: the high-quality one costs many times its processor time,
+    // which a busy machine may not give live playback. A choice of sound against processor
+    // time, like the frame size: no reset.
+    {C::SwitchStretcher, "SwitchStretcher", {0.0, 1.0, 1.0, false},   0.0,  0.0,  0.0,
          false, kParameters, "Stretcher",      0.0,     R::Switch},
     {C::SwitchSoftMode,       "SwitchSoftMode",       {0.0, 1.0, 1.0, false},       0.0,  0.0,  0.0,
          false, kParameters, "SoftMode",       0.0,     R::Switch},

@@ -92,7 +92,7 @@ TEST_F(LifecycleTest, FirstRunStartsWithTheDesignValuesAndCloseWritesBothSection
                               "Tempo=0\n"
                               "FreqRangeA=199.999969482422\n"
                               "FreqRangeB=16500.001953125\n"
-                              "Stretcher=1\n"
+                              "Stretcher=0\n"
                               "SoftMode=0\n"
                               "\n");
     // Shut down: the library is freed.

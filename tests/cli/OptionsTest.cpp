@@ -295,7 +295,7 @@ TEST(StretcherOption, ChoosesTheKeyAndTempoEngine) {
         return std::optional<TSettings>(TSettings{});
     };
     for (const StretcherCase& c : {
-             StretcherCase{"Default", {}, true},
+             StretcherCase{"Default", {}, false},
              StretcherCase{"Standard", {"--stretcher", "standard"}, false},
              StretcherCase{"HqInline", {"--stretcher=hq"}, true},
              StretcherCase{"FileWithoutKey", {"--settings", "old.ini"}, false},
