@@ -136,7 +136,7 @@ std::vector<int16_t> Play(const fs::path& song, const Start& start, const Comman
         ChainControls controls;
         controls.Path = song.string();
         controls.Volume = 0.0f;
-        chain.ProcessingButtonClick(ChainMode::Playback, controls);
+        chain.Play(controls);
         const auto begin = std::chrono::steady_clock::now();
         std::this_thread::sleep_until(begin + std::chrono::duration<double>(kCommandAt));
         played = static_cast<int64_t>(corvanel::audio::audioDiagnostics().callbacks) * kPeriod;
@@ -170,8 +170,8 @@ int32_t OtherFrame(int32_t n) {
 }
 
 const Command kCommands[] = {
-    {"reduction on", false, [](StreamChain& c, int32_t) { c.Switch1Switch(true); }},
-    {"reduction off", true, [](StreamChain& c, int32_t) { c.Switch1Switch(false); }},
+    {"reduction on", false, [](StreamChain& c, int32_t) { c.SetReduction(true); }},
+    {"reduction off", true, [](StreamChain& c, int32_t) { c.SetReduction(false); }},
     {"inverse", true, [](StreamChain&, int32_t) { VR.VRInverse = true; }},
     {"A", true, [](StreamChain&, int32_t) { VR.VRAParam = 30.0; }},
     {"P", true, [](StreamChain&, int32_t) { VR.VRPParam = 40.0; }},
@@ -179,16 +179,16 @@ const Command kCommands[] = {
     {"band edge", true, [](StreamChain&, int32_t) { VR.VRBand1 = 1000.0; }},
     {"frame length", true,
      [](StreamChain& c, int32_t n) { c.Processor().ChangeFrameSize(OtherFrame(n)); }},
-    {"key, reduction off", false, [](StreamChain& c, int32_t) { c.SpinKeyChangeChange(2.0); }},
-    {"key, reduction on", true, [](StreamChain& c, int32_t) { c.SpinKeyChangeChange(2.0); }},
+    {"key, reduction off", false, [](StreamChain& c, int32_t) { c.SetKey(2.0); }},
+    {"key, reduction on", true, [](StreamChain& c, int32_t) { c.SetKey(2.0); }},
     {"tempo, reduction off", false,
-     [](StreamChain& c, int32_t) { c.TrackTempoChange(static_cast<float>(std::log10(1.25))); }},
+     [](StreamChain& c, int32_t) { c.SetTempo(static_cast<float>(std::log10(1.25))); }},
     {"tempo, reduction on", true,
-     [](StreamChain& c, int32_t) { c.TrackTempoChange(static_cast<float>(std::log10(1.25))); }},
-    {"volume", true, [](StreamChain& c, int32_t) { c.VolumeBarChange(12.0f); }},
-    {"seek, reduction off", false, [](StreamChain& c, int32_t) { c.TrackPositionChange(6.0f, 0); }},
-    {"seek, reduction on", true, [](StreamChain& c, int32_t) { c.TrackPositionChange(6.0f, 0); }},
-    {"pause", true, [](StreamChain& c, int32_t) { c.Button4Click(); }},
+     [](StreamChain& c, int32_t) { c.SetTempo(static_cast<float>(std::log10(1.25))); }},
+    {"volume", true, [](StreamChain& c, int32_t) { c.SetVolume(12.0f); }},
+    {"seek, reduction off", false, [](StreamChain& c, int32_t) { c.Seek(6.0f); }},
+    {"seek, reduction on", true, [](StreamChain& c, int32_t) { c.Seek(6.0f); }},
+    {"pause", true, [](StreamChain& c, int32_t) { c.Pause(); }},
 };
 
 } // namespace
@@ -207,14 +207,14 @@ int Load(double seconds, int32_t n) {
         ChainControls controls;
         controls.Path = Song().string();
         controls.Volume = 0.0f;
-        chain.ProcessingButtonClick(ChainMode::Playback, controls);
+        chain.Play(controls);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const auto before = corvanel::audio::audioDiagnostics();
         const auto begin = std::chrono::steady_clock::now();
         // The song is 12 s long: seek back to its start every 10 s.
         for (double t = 0; t < seconds; t += 10.0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(std::min(10.0, seconds - t)));
-            chain.TrackPositionChange(0.0f, 0);
+            chain.Seek(0.0f);
         }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
