@@ -25,6 +25,7 @@ AudioDiagnostics audioDiagnostics() {
         d.updateCycles = device->updateCycles();
         d.updateCpuSeconds = static_cast<double>(device->updateCpuNanos()) * 1e-9;
     }
+    d.contendedLocks = contendedLocks();
     return d;
 }
 

@@ -102,11 +102,10 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
                       const std::function<void(double)>& progress, const std::atomic<bool>& abort) {
     const auto started = std::chrono::steady_clock::now();
 
-    ReduceParams params;
-    SetParamsFromControls(job.Controls, params);
-    ReduceProcessor processor(params);
     OutputTap tap;
-    StreamChain chain(processor, tap);
+    StreamChain chain(tap);
+    SetParamsFromControls(job.Controls, chain.Params());
+    chain.Processor().PrepareFrameSize(chain.Params().VRFFTPoint.load());
 
     const bool toStdout = job.Output == kStandardStream;
     const std::string input = job.Input == kStandardStream ? kStdinPath : job.Input;

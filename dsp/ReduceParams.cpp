@@ -5,20 +5,6 @@
 
 namespace corvanel {
 
-// Constant-initialised, so other start-up code may use the names in any order.
-ReduceParams VR;
-std::atomic<bool>& VREnable = VR.VREnable;
-std::atomic<bool>& VRInverse = VR.VRInverse;
-std::atomic<double>& VRAParam = VR.VRAParam;
-std::atomic<double>& VRPParam = VR.VRPParam;
-std::atomic<double>& VRPanPot = VR.VRPanPot;
-std::atomic<std::int32_t>& VRFFTPoint = VR.VRFFTPoint;
-std::atomic<double>& VRKeyChange = VR.VRKeyChange;
-std::atomic<double>& VRTempo = VR.VRTempo;
-std::atomic<double>& VRBand1 = VR.VRBand1;
-std::atomic<double>& VRBand2 = VR.VRBand2;
-std::atomic<ReduceMode>& VRMode = VR.VRMode;
-
 double BandEdgeFromBar(float barValue) {
     return static_cast<double>(std::pow(10.0f, barValue));
 }

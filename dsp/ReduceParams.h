@@ -42,20 +42,6 @@ static_assert(std::atomic<double>::is_always_lock_free);
 static_assert(std::atomic<std::int32_t>::is_always_lock_free);
 static_assert(std::atomic<ReduceMode>::is_always_lock_free);
 
-// The program's parameters, and each one under its own name.
-extern ReduceParams VR;
-extern std::atomic<bool>& VREnable;
-extern std::atomic<bool>& VRInverse;
-extern std::atomic<double>& VRAParam;
-extern std::atomic<double>& VRPParam;
-extern std::atomic<double>& VRPanPot;
-extern std::atomic<std::int32_t>& VRFFTPoint;
-extern std::atomic<double>& VRKeyChange;
-extern std::atomic<double>& VRTempo;
-extern std::atomic<double>& VRBand1;
-extern std::atomic<double>& VRBand2;
-extern std::atomic<ReduceMode>& VRMode;
-
 // Band edge in Hz from a frequency bar's value (log10 of Hz): 10^v in single precision.
 double BandEdgeFromBar(float barValue);
 

@@ -2,18 +2,10 @@
 
 namespace corvanel {
 
-ReduceProcessor& TheReduceProcessor() {
-    static ReduceProcessor processor(VR);
-    return processor;
-}
-
-TMemoryQueue& SoundQueue = TheReduceProcessor().SoundQueue();
-TMemoryQueue& HistoryQueue = TheReduceProcessor().HistoryQueue();
-TMemoryQueue& TailQueue = TheReduceProcessor().TailQueue();
-
-void ReduceProc(std::uint32_t handle, std::uint32_t, void* buffer, std::uint32_t length,
-                void*) noexcept {
-    TheReduceProcessor().Process(handle, buffer, length);
+void ReduceProc(std::uint32_t, std::uint32_t, void* buffer, std::uint32_t length,
+                void* user) noexcept {
+    auto& route = *static_cast<ReduceRoute*>(user);
+    route.Processor.Process(route.Sink, buffer, length);
 }
 
 } // namespace corvanel

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace corvanel {
 
@@ -108,10 +107,10 @@ void ReduceProcessor::ChangeFrameSize(std::int32_t pairs) {
     FParams.VRFFTPoint.store(pairs, std::memory_order_release);
 }
 
-void ReduceProcessor::Process(std::uint32_t handle, void* buffer, std::uint32_t length) noexcept {
+void ReduceProcessor::Process(const ReduceSink& sink, void* buffer, std::uint32_t length) noexcept {
     auto* block = static_cast<std::uint8_t*>(buffer);
     try {
-        Run(handle != 0 ? FPlaybackSink : FEncoderSink, handle == 0, block, length);
+        Run(sink, block, length);
     } catch (...) {
         // Nothing may leave the audio library's thread; this block is lost to silence.
         if (block != nullptr)
@@ -120,12 +119,7 @@ void ReduceProcessor::Process(std::uint32_t handle, void* buffer, std::uint32_t 
 }
 
 void ReduceProcessor::ProcessTo(const ReduceSink& sink, void* buffer, std::uint32_t length) {
-    Run(sink, false, static_cast<std::uint8_t*>(buffer), length);
-}
-
-void ReduceProcessor::DspCallback(std::uint32_t handle, std::uint32_t, void* buffer,
-                                  std::uint32_t length, void* user) noexcept {
-    static_cast<ReduceProcessor*>(user)->Process(handle, buffer, length);
+    Run(sink, static_cast<std::uint8_t*>(buffer), length);
 }
 
 void ReduceProcessor::ApplyPendingEmpty() {
@@ -139,8 +133,7 @@ void ReduceProcessor::ApplyPendingEmpty() {
         FSoundQueue.Clear();
 }
 
-void ReduceProcessor::Run(const ReduceSink& sink, bool pauseAfterPassThrough, std::uint8_t* block,
-                          std::uint32_t length) {
+void ReduceProcessor::Run(const ReduceSink& sink, std::uint8_t* block, std::uint32_t length) {
     if (block == nullptr)
         length = 0;
     ApplyPendingEmpty();
@@ -154,8 +147,6 @@ void ReduceProcessor::Run(const ReduceSink& sink, bool pauseAfterPassThrough, st
             FSoundQueue.Clear();
         if (sink)
             sink(block, length);
-        if (pauseAfterPassThrough && FPassThroughPause.count() > 0)
-            std::this_thread::sleep_for(FPassThroughPause);
         silence();
         return;
     }

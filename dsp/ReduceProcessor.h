@@ -11,12 +11,11 @@
 // behind, the output in hops of N/16 pairs, so playback, its held-back end and the aligned
 // export treat both modes alike. Frame lengths SoftReducer does not take run the exact way.
 //
-// Threads: Process and ProcessTo run on the audio thread (or, for an export, on the UI
+// Threads: Process and ProcessTo run on the audio thread (or, for an export, on the export's
 // thread while no audio-thread call can run); they are not re-entrant. The Request*
 // functions, ChangeFrameSize and SetSourceRate may be called by the UI thread at any time;
 // a requested emptying is done by the next call before it touches a queue, so a frame of an
-// old size is never left behind. Sinks and the pass-through pause are set by the UI thread
-// while no call can run. The queues have no lock: while calls can run only the calls change
+// old size is never left behind. The queues have no lock: while calls can run only the calls change
 // them (other threads may read their lengths); another thread empties them directly only
 // while no call can run, and otherwise through the Request* functions.
 #pragma once
@@ -30,7 +29,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -49,30 +47,18 @@ class ReduceProcessor {
     ReduceProcessor(const ReduceProcessor&) = delete;
     ReduceProcessor& operator=(const ReduceProcessor&) = delete;
 
-    // Handle non-zero: playback destination; handle 0: export destination.
-    void SetPlaybackSink(ReduceSink sink) { FPlaybackSink = std::move(sink); }
-    void SetEncoderSink(ReduceSink sink) { FEncoderSink = std::move(sink); }
-    // Pause after a pass-through block sent to the export destination (default 20 ms), so
-    // that an export with the reduction off does not outrun its encoder. 0 turns it off.
-    void SetEncoderPassThroughPause(std::chrono::milliseconds pause) { FPassThroughPause = pause; }
-
     void SetSourceRate(std::uint32_t hz) { FSourceRate.store(hz, std::memory_order_relaxed); }
     std::uint32_t SourceRate() const { return FSourceRate.load(std::memory_order_relaxed); }
 
-    // One block in the DSP callback's form: the block is queued (or passed through when the
-    // reduction is off), every complete frame is processed and sent to the sink that handle
-    // selects, and the block is overwritten with zeros. Never throws: a failure silences
-    // the block and leaves the queues consistent.
-    void Process(std::uint32_t handle, void* buffer, std::uint32_t length) noexcept;
-    // The same into sink, never pausing. An exception leaves the queues consistent and
-    // propagates.
+    // One block: it is queued (or passed through to sink when the reduction is off), every
+    // complete frame is processed and sent to sink, and the block is overwritten with zeros.
+    // An exception leaves the queues consistent and propagates.
     CORVANEL_AUDIO_THREAD void ProcessTo(const ReduceSink& sink, void* buffer,
                                          std::uint32_t length);
-
-    // DSP-callback adapter for an instance of one's own: user is the ReduceProcessor.
-    CORVANEL_AUDIO_THREAD static void DspCallback(std::uint32_t handle, std::uint32_t channel,
-                                                  void* buffer, std::uint32_t length,
-                                                  void* user) noexcept;
+    // The same for a caller that may not throw (the DSP-routine form, ReduceProc.h): a
+    // failure silences the block and leaves the queues consistent.
+    CORVANEL_AUDIO_THREAD void Process(const ReduceSink& sink, void* buffer,
+                                       std::uint32_t length) noexcept;
 
     // Empty all three queues (a new playback) or the overlap queues only (a resumed one)
     // before the next call touches them.
@@ -104,8 +90,7 @@ class ReduceProcessor {
 
     struct Workspace;
 
-    void Run(const ReduceSink& sink, bool pauseAfterPassThrough, std::uint8_t* block,
-             std::uint32_t length);
+    void Run(const ReduceSink& sink, std::uint8_t* block, std::uint32_t length);
     void ApplyPendingEmpty();
     Workspace& WorkspaceFor(std::int32_t n);
     void ProcessFrame(Workspace& ws, const ReduceSink& sink);
@@ -115,8 +100,6 @@ class ReduceProcessor {
     SimdPath FSimdPath;
     TMemoryQueue FSoundQueue, FHistoryQueue, FTailQueue;
     SoftReducer FSoft;
-    ReduceSink FPlaybackSink, FEncoderSink;
-    std::chrono::milliseconds FPassThroughPause{20};
     std::atomic<std::uint32_t> FSourceRate{44100};
     std::atomic<std::uint32_t> FPendingEmpty{0};
 

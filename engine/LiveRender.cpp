@@ -27,7 +27,7 @@ std::int64_t RingFrames(const ReduceParams& program) {
 } // namespace
 
 LiveRender::LiveRender(HSTREAM tempo, const ReduceParams& program, std::uint32_t rate)
-    : FTempo(tempo), FProgram(program), FRate(rate),
+    : FTempo(tempo), FTempoReader(tempo), FProgram(program), FRate(rate),
       FFadeFrames(std::max<std::int64_t>(1, rate * kFadeMilliseconds / 1000)),
       FMinGapFrames(rate * kMinChangeGapMilliseconds / 1000), FProcessor(FParams),
       FTempoOut(RingFrames(program)), FOut(RingFrames(program)),
@@ -192,8 +192,8 @@ bool LiveRender::RenderStep() {
         Feed(FBlock.data(), kBlockFrames);
         return true;
     }
-    const DWORD got = BASS_ChannelGetData(FTempo, FBlock.data(),
-                                          static_cast<DWORD>(FBlock.size() * sizeof(std::int16_t)));
+    const DWORD got =
+        FTempoReader.read(FBlock.data(), static_cast<DWORD>(FBlock.size() * sizeof(std::int16_t)));
     if (got == static_cast<DWORD>(-1)) {
         FEnd = FTempoOut.End();
         return true;

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "base/AudioThread.h"
+#include "audio/include/ChannelReader.h"
 #include "audio/include/bass.h"
 #include "dsp/ReduceParams.h"
 #include "dsp/ReduceProcessor.h"
@@ -81,6 +82,8 @@ class LiveRender {
     std::int64_t SourceAt(std::int64_t t) const;
 
     const HSTREAM FTempo;
+    // Pulled every block without the handle registry's lock.
+    audio::ChannelReader FTempoReader;
     const ReduceParams& FProgram;
     const std::uint32_t FRate;
     const std::int64_t FFadeFrames, FMinGapFrames;

@@ -3,7 +3,6 @@
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
 #include "audio/include/PlaybackLead.h"
-#include "dsp/ReduceProc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,28 +70,10 @@ void StopAndFree(HSTREAM handle) {
 
 } // namespace
 
-StreamChain::StreamChain(ReduceProcessor& processor, OutputTap& viewStream)
-    : FProcessor(processor), FViewStream(viewStream) {
-    if (&processor == &TheReduceProcessor()) {
-        FReduceRoutine = &ReduceProc;
-        FReduceUser = &SoundQueue;
-    } else {
-        FReduceRoutine = &ReduceProcessor::DspCallback;
-        FReduceUser = &processor;
-    }
-    FProcessor.SetPlaybackSink([this](const std::uint8_t* data, std::uint32_t length) {
-        BASS_StreamPutData(dwOutStream(), data, length);
-    });
-    FProcessor.SetEncoderSink([this](const std::uint8_t* data, std::uint32_t length) {
-        BASS_Encode_Write(dwEncoder(), data, length);
-    });
-}
+StreamChain::StreamChain(OutputTap& viewStream) : FViewStream(viewStream) {}
 
 StreamChain::~StreamChain() {
     ReleaseChain();
-    // The sinks point at this chain; no call can run once its streams are gone.
-    FProcessor.SetPlaybackSink(nullptr);
-    FProcessor.SetEncoderSink(nullptr);
 }
 
 void StreamChain::ReleaseChain() {
@@ -162,7 +143,7 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
         SetHighQuality(controls.HighQuality);
         SetKey(controls.KeyChange);
         SetTempo(controls.Tempo);
-        FLive = std::make_unique<LiveRender>(dwFxStream(), FProcessor.Params(), FChInfo.freq);
+        FLive = std::make_unique<LiveRender>(dwFxStream(), FParams, FChInfo.freq);
         FOutStream.store(
             Made(BASS_StreamCreate(FChInfo.freq, 2, 0, &LiveRender::Proc, FLive.get()), "output"),
             std::memory_order_relaxed);
@@ -223,13 +204,13 @@ void StreamChain::SetVolume(float volume) {
 }
 
 void StreamChain::SetKey(double key) {
-    FProcessor.Params().VRKeyChange.store(key, std::memory_order_relaxed);
+    FParams.VRKeyChange.store(key, std::memory_order_relaxed);
     BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
 }
 
 void StreamChain::SetTempo(float tempoBar) {
     const double percent = TempoPercentFromBar(tempoBar);
-    FProcessor.Params().VRTempo.store(percent, std::memory_order_relaxed);
+    FParams.VRTempo.store(percent, std::memory_order_relaxed);
     BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
 }
 
@@ -240,7 +221,7 @@ void StreamChain::SetHighQuality(bool on) {
 
 void StreamChain::SetReduction(bool on) {
     // Key and tempo stay as the window shows them.
-    FProcessor.Params().VREnable.store(on, std::memory_order_relaxed);
+    FParams.VREnable.store(on, std::memory_order_relaxed);
 }
 
 std::optional<std::string> StreamChain::ChooseSource(const std::optional<std::string>& chosenPath) {

@@ -3,7 +3,8 @@
 // processor and the output tap wired in; and the playback controls that act on that chain.
 // In playback the tempo stream decodes and the heard stream (dwOutStream) is rendered on
 // demand by a LiveRender with a processor of its own, so every control is heard at once; an
-// export runs the given processor on a push stream as before.
+// export runs the chain's processor (see export/ExportRun.h) and writes to an encoder on the
+// push stream.
 // It is the one owner of the handles dwStream, dwFxStream, dwOutStream, dwEncoder and of
 // ChInfo and ChTag, and holds the path of a drag in progress. The window's handlers pass it
 // the values their controls hold and write back what it returns; the batch tool and the
@@ -15,10 +16,10 @@
 // values after their streams are freed until the next build overwrites them.
 //
 // Threads: every member runs on the chain's owning thread (the UI thread in the window; a
-// batch tool's worker for its export). The processor's sinks, which this chain wires, run
-// where the processor runs (audio thread for playback, the export run's thread for an export).
-// Several chains may exist, each with its own processor and tap; the processor and the tap
-// must outlive the chain.
+// batch tool's worker for its export). The parameters are read by the render thread while
+// playback runs.
+// Several chains may exist, each with its own parameters, processor and tap; the tap must
+// outlive the chain.
 #pragma once
 
 #include "base/AudioThread.h"
@@ -51,12 +52,10 @@ enum class ChainMode { Playback, Export };
 
 class StreamChain {
   public:
-    // Wires the processor's playback sink to dwOutStream and its encoder sink to dwEncoder.
-    // With the program's processor (TheReduceProcessor) the tempo stream gets ReduceProc with
-    // SoundQueue as user data; with any other, ReduceProcessor::DspCallback with the
-    // processor. Call while the processor cannot run.
-    StreamChain(ReduceProcessor& processor, OutputTap& viewStream);
-    // Stops and frees this chain's streams, then unwires the processor's sinks.
+    // The chain's processor starts on its parameters' defaults; the owner writes Params().
+    // viewStream outlives the chain.
+    explicit StreamChain(OutputTap& viewStream);
+    // Stops and frees this chain's streams.
     ~StreamChain();
     StreamChain(const StreamChain&) = delete;
     StreamChain& operator=(const StreamChain&) = delete;
@@ -106,18 +105,18 @@ class StreamChain {
     HSTREAM dwFxStream() const { return FFxStream.load(std::memory_order_relaxed); }
     HSTREAM dwOutStream() const { return FOutStream.load(std::memory_order_relaxed); }
     HENCODE dwEncoder() const { return FEncoder.load(std::memory_order_relaxed); }
-    // Set by the export run around its encoder's life; the processor writes to it when it is
-    // called with handle 0.
+    // Set by the export run around its encoder's life.
     void SetEncoder(HENCODE encoder) { FEncoder.store(encoder, std::memory_order_relaxed); }
     const BASS_CHANNELINFO& ChInfo() const { return FChInfo; }
     const TagList& ChTag() const { return FChTag; }
 
+    // The reduction's parameters, which the window or the batch tool writes; playback's
+    // renderer and an export's processor read them.
+    ReduceParams& Params() { return FParams; }
+    const ReduceParams& Params() const { return FParams; }
+    // The export's processor (playback renders with one of its own on the same parameters).
     ReduceProcessor& Processor() { return FProcessor; }
     OutputTap& ViewStream() { return FViewStream; }
-    // The routine attached to the tempo stream in playback (ReduceProc or the processor's
-    // own adapter) and its user data; the export run calls it with handle 0.
-    DSPPROC ReduceRoutine() const { return FReduceRoutine; }
-    void* ReduceUser() const { return FReduceUser; }
 
   private:
     void Build(ChainMode mode, const ChainControls& controls);
@@ -126,11 +125,10 @@ class StreamChain {
     // Stops the playback stream and the tempo stream under it.
     void StopPlayback();
 
-    ReduceProcessor& FProcessor;
+    ReduceParams FParams;
+    ReduceProcessor FProcessor{FParams};
     OutputTap& FViewStream;
-    DSPPROC FReduceRoutine = nullptr;
-    void* FReduceUser = nullptr;
-    // Read by the processor's sinks, possibly on the audio thread.
+    // Read by the render thread's procedures.
     std::atomic<HSTREAM> FStream{0}, FFxStream{0}, FOutStream{0};
     std::atomic<HENCODE> FEncoder{0};
     // The playback renderer of the playing chain (none for an export).

@@ -203,6 +203,9 @@ class TForm1 : public QWidget {
     // path; it exists from FormCreate until FormClose has freed the audio library.
     corvanel::StreamChain& Chain() { return *FChain; }
     const corvanel::StreamChain& Chain() const { return *FChain; }
+    // The reduction's parameters (VREnable, VRAParam, ...) the controls write: the chain's.
+    corvanel::ReduceParams& Params() { return FChain->Params(); }
+    const corvanel::ReduceParams& Params() const { return FChain->Params(); }
     OutputTap& ViewStream() { return *FViewStream; }
     // Audio library handles; 0 means none.
     std::uint32_t dwStream() const { return FChain->dwStream(); }

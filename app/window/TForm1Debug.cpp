@@ -22,16 +22,16 @@ void TForm1::CheckBox1Change(QObject*) {
 
 void TForm1::Timer3Timer(QObject*) {
     DebugSnapshot snapshot;
-    snapshot.enable = corvanel::VREnable.load();
-    snapshot.fftPoint = corvanel::VRFFTPoint.load();
-    snapshot.aParam = corvanel::VRAParam.load();
-    snapshot.pParam = corvanel::VRPParam.load();
-    snapshot.panPot = corvanel::VRPanPot.load();
-    snapshot.band1 = corvanel::VRBand1.load();
-    snapshot.band2 = corvanel::VRBand2.load();
-    snapshot.inverse = corvanel::VRInverse.load();
-    snapshot.keyChange = corvanel::VRKeyChange.load();
-    snapshot.tempo = corvanel::VRTempo.load();
+    snapshot.enable = Params().VREnable.load();
+    snapshot.fftPoint = Params().VRFFTPoint.load();
+    snapshot.aParam = Params().VRAParam.load();
+    snapshot.pParam = Params().VRPParam.load();
+    snapshot.panPot = Params().VRPanPot.load();
+    snapshot.band1 = Params().VRBand1.load();
+    snapshot.band2 = Params().VRBand2.load();
+    snapshot.inverse = Params().VRInverse.load();
+    snapshot.keyChange = Params().VRKeyChange.load();
+    snapshot.tempo = Params().VRTempo.load();
 
     // Replaced whole: the list is rebuilt from nothing and stays scrolled to its top.
     Memo1->setPlainText(DebugLines(snapshot, QDateTime::currentDateTime()).join(u'\n'));

@@ -11,7 +11,6 @@
 
 #include "audio/include/bass.h"
 #include "dsp/ReduceParams.h"
-#include "dsp/ReduceProc.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,17 +54,17 @@ void TForm1::FormCreate(QObject*) {
     BASS_SetConfig(BASS_CONFIG_BUFFER, 1100);
     BASS_Start();
 
-    // The output tap, and the chain that owns the handles and the tag list and wires the
-    // processor's queues and sinks to them.
+    // The output tap, and the chain that owns the handles, the tag list and the reduction's
+    // parameters and processor.
     FViewStream = std::make_unique<OutputTap>();
-    FChain = std::make_unique<StreamChain>(TheReduceProcessor(), *FViewStream);
+    FChain = std::make_unique<StreamChain>(*FViewStream);
 
-    VREnable.store(false);
-    VRPanPot.store(0.0);
-    VRKeyChange.store(0.0);
-    VRTempo.store(0.0);
-    VRInverse.store(false);
-    VRMode.store(ReduceMode::Exact);
+    Params().VREnable.store(false);
+    Params().VRPanPot.store(0.0);
+    Params().VRKeyChange.store(0.0);
+    Params().VRTempo.store(0.0);
+    Params().VRInverse.store(false);
+    Params().VRMode.store(ReduceMode::Exact);
 
     // Moving the bars raises their change handlers, which set the band edges and labels.
     Freqbar1->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar1).Start));
@@ -141,18 +140,18 @@ void TForm1::SaveSettings() {
     // The parameters, not the controls: a tempo inside the dead zone is saved as 0.
     TSettings s;
     s.Volume = VolumeBar->Value();
-    s.Enable = VREnable.load();
-    s.Inverse = VRInverse.load();
-    s.ParamAmplitude = VRAParam.load();
-    s.ParamPhase = VRPParam.load();
-    s.ParamPanPot = VRPanPot.load();
-    s.FFTPoint = VRFFTPoint.load();
-    s.KeyChange = VRKeyChange.load();
-    s.Tempo = VRTempo.load();
-    s.FreqRangeA = VRBand1.load();
-    s.FreqRangeB = VRBand2.load();
+    s.Enable = Params().VREnable.load();
+    s.Inverse = Params().VRInverse.load();
+    s.ParamAmplitude = Params().VRAParam.load();
+    s.ParamPhase = Params().VRPParam.load();
+    s.ParamPanPot = Params().VRPanPot.load();
+    s.FFTPoint = Params().VRFFTPoint.load();
+    s.KeyChange = Params().VRKeyChange.load();
+    s.Tempo = Params().VRTempo.load();
+    s.FreqRangeA = Params().VRBand1.load();
+    s.FreqRangeB = Params().VRBand2.load();
     s.Stretcher = SwitchStretcher->IsChecked();
-    s.SoftMode = VRMode.load() == ReduceMode::Soft;
+    s.SoftMode = Params().VRMode.load() == ReduceMode::Soft;
     // A settings file that cannot be written is reported; shutdown goes on.
     const std::filesystem::path path = SettingsPath();
     std::string reason;

@@ -5,7 +5,6 @@
 #include "app/widgets/ToggleSwitch.h"
 
 #include "dsp/ReduceParams.h"
-#include "dsp/ReduceProc.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +17,7 @@ void TForm1::Switch1Switch(QObject*) {
 }
 
 void TForm1::Switch2Switch(QObject*) {
-    VRInverse.store(Switch2->IsChecked());
+    Params().VRInverse.store(Switch2->IsChecked());
 }
 
 void TForm1::SwitchStretcherSwitch(QObject*) {
@@ -27,30 +26,30 @@ void TForm1::SwitchStretcherSwitch(QObject*) {
 
 void TForm1::SwitchSoftModeSwitch(QObject*) {
     // The processor restarts its overlap itself when it meets the other mode.
-    VRMode.store(SwitchSoftMode->IsChecked() ? ReduceMode::Soft : ReduceMode::Exact);
+    Params().VRMode.store(SwitchSoftMode->IsChecked() ? ReduceMode::Soft : ReduceMode::Exact);
 }
 
 void TForm1::TrackAParamChange(QObject*) {
-    VRAParam.store(static_cast<double>(TrackAParam->Value()));
+    Params().VRAParam.store(static_cast<double>(TrackAParam->Value()));
 }
 
 void TForm1::TrackPParamChange(QObject*) {
-    VRPParam.store(static_cast<double>(TrackPParam->Value()));
+    Params().VRPParam.store(static_cast<double>(TrackPParam->Value()));
 }
 
 void TForm1::TrackPanPotChange(QObject*) {
-    VRPanPot.store(static_cast<double>(TrackPanPot->Value()));
+    Params().VRPanPot.store(static_cast<double>(TrackPanPot->Value()));
 }
 
 void TForm1::Freqbar1Change(QObject*) {
     const double edge = BandEdgeFromBar(Freqbar1->Value());
-    VRBand1.store(edge);
+    Params().VRBand1.store(edge);
     Label13->setText(QString::fromStdString(BandLabelText(edge)));
 }
 
 void TForm1::Freqbar2Change(QObject*) {
     const double edge = BandEdgeFromBar(Freqbar2->Value());
-    VRBand2.store(edge);
+    Params().VRBand2.store(edge);
     Label14->setText(QString::fromStdString(BandLabelText(edge)));
 }
 

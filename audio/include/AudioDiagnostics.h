@@ -15,6 +15,8 @@ struct AudioDiagnostics {
     double callbackSeconds = 0.0;
     uint64_t updateCycles = 0;
     double updateCpuSeconds = 0.0;
+    // Times the render thread waited for a lock another thread held, since the process began.
+    uint64_t contendedLocks = 0;
 };
 
 // All zero while no device is open (before BASS_Init, after BASS_Free).

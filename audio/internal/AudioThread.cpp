@@ -3,6 +3,7 @@
 #include "audio/include/bass.h"
 #include "audio/internal/Channel.h"
 #include "audio/internal/PlaybackDevice.h"
+#include "audio/internal/WatchedLock.h"
 
 #include <chrono>
 #include <ctime>
@@ -48,6 +49,7 @@ void AudioThread::run() {
     sched_param param{};
     param.sched_priority = 10;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    markRenderThread();
     for (;;) {
         {
             std::unique_lock guard(lock_);

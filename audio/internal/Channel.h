@@ -15,6 +15,7 @@
 #include "audio/internal/Registry.h"
 #include "audio/internal/Resampler.h"
 #include "audio/internal/Voice.h"
+#include "audio/internal/WatchedLock.h"
 
 #include <atomic>
 #include <functional>
@@ -94,7 +95,7 @@ class Channel : public HandleObject, public std::enable_shared_from_this<Channel
     // True when the position counts what was rendered (so what is buffered is subtracted).
     virtual bool positionIsRendered() const { return true; }
 
-    std::recursive_mutex renderLock_;
+    WatchedLock<std::recursive_mutex> renderLock_;
     std::atomic<bool> ended_{false};
 
   private:
@@ -111,7 +112,7 @@ class Channel : public HandleObject, public std::enable_shared_from_this<Channel
     std::atomic<float> volume_{1.0f};
     std::atomic<uint32_t> leadMs_{0};
 
-    std::mutex hooksLock_;
+    WatchedLock<std::mutex> hooksLock_;
     std::vector<std::function<void()>> freeHooks_;
     std::vector<std::function<void()>> endSyncs_; // guarded by renderLock_
 

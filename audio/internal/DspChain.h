@@ -6,6 +6,7 @@
 #pragma once
 
 #include "audio/include/bass.h"
+#include "audio/internal/WatchedLock.h"
 
 #include <mutex>
 #include <vector>
@@ -28,7 +29,7 @@ class DspChain {
     void run(DWORD channel, void* buffer, DWORD bytes);
 
   private:
-    std::mutex lock_;
+    WatchedLock<std::mutex> lock_;
     std::vector<Entry> entries_;
     std::vector<Entry> running_; // copy used by run(), so routines may add or remove others
 };

@@ -9,6 +9,8 @@
 // routine); forEachChannel() on the audio thread.
 #pragma once
 
+#include "audio/internal/WatchedLock.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -86,7 +88,7 @@ class PlaybackDevice {
     std::vector<float> mixBuffer_;   // sized at open: the callback never allocates
     std::vector<float> voiceBuffer_;
 
-    std::mutex channelsLock_;                        // held only to change or copy the list
+    WatchedLock<std::mutex> channelsLock_;           // held only to change or copy the list
     std::vector<std::shared_ptr<Channel>> channels_; // reserved for kMaxVoices at open
     std::unique_ptr<AudioThread> updater_;
 };

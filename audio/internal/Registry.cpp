@@ -1,6 +1,7 @@
 #include "audio/internal/Registry.h"
 
 #include "audio/include/bass.h"
+#include "audio/internal/WatchedLock.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -9,7 +10,7 @@ namespace corvanel::audio {
 namespace {
 
 struct Table {
-    std::mutex lock;
+    WatchedLock<std::mutex> lock;
     std::unordered_map<uint32_t, std::shared_ptr<HandleObject>> objects;
     uint32_t next = 0;
 };

@@ -11,6 +11,7 @@
 // The device is SDL's default (SDL_AUDIODRIVER=dummy runs silently, in real time).
 #include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
+#include "dsp/ReduceProc.h"
 #include "dsp/ReduceProcessor.h"
 
 #include <atomic>
@@ -58,9 +59,9 @@ void reduce(HDSP, DWORD, void* buffer, DWORD length, void* user) {
     std::memset(buffer, 0, length);
 }
 
-// On the audio thread: the reduction processor itself; it sends its frames to its playback sink.
+// On the audio thread: the reduction processor itself, sending its frames on its route.
 void realReduce(HDSP handle, DWORD channel, void* buffer, DWORD length, void* user) {
-    corvanel::ReduceProcessor::DspCallback(handle, channel, buffer, length, user);
+    corvanel::ReduceProc(handle, channel, buffer, length, user);
 }
 
 // On the audio thread: the scope's tap.
@@ -115,12 +116,13 @@ int main(int argc, char** argv) {
     params.VREnable = true;
     corvanel::ReduceProcessor processor(params);
     processor.ChangeFrameSize(static_cast<std::int32_t>(kN));
-    processor.SetPlaybackSink([&reducer](const std::uint8_t* data, std::uint32_t length) {
-        BASS_StreamPutData(reducer.out, data, length);
-        ++reducer.frames;
-    });
+    corvanel::ReduceRoute route{processor,
+                                [&reducer](const std::uint8_t* data, std::uint32_t length) {
+                                    BASS_StreamPutData(reducer.out, data, length);
+                                    ++reducer.frames;
+                                }};
     if (real)
-        BASS_ChannelSetDSP(fx, realReduce, &processor, 0);
+        BASS_ChannelSetDSP(fx, realReduce, &route, 0);
     else
         BASS_ChannelSetDSP(fx, reduce, &reducer, 0);
     BASS_ChannelSetDSP(reducer.out, tap, nullptr, 0);

@@ -70,12 +70,10 @@ void BM_ExportRunToWav(benchmark::State& state) {
         state.SkipWithError("ffmpeg could not make the source");
         return;
     }
-    ReduceParams params;
-    params.VREnable = state.range(0) != 0;
-    params.VRFFTPoint = 16384;
-    ReduceProcessor processor(params);
     OutputTap tap;
-    StreamChain chain(processor, tap);
+    StreamChain chain(tap);
+    chain.Params().VREnable = state.range(0) != 0;
+    chain.Processor().ChangeFrameSize(16384);
     TExportState choice;
     choice.Edit2 = (Folder() / "out.wav").string();
     choice.EncodeProgram = "<WAVE>";

@@ -14,7 +14,6 @@
 #include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
 #include "dsp/ReduceParams.h"
-#include "dsp/ReduceProc.h"
 #include "engine/OutputTap.h"
 #include "engine/StreamChain.h"
 
@@ -105,15 +104,16 @@ struct Command {
     std::function<void(StreamChain&, int32_t n)> apply;
 };
 
-void SetStart(const Start& s) {
-    VR.VREnable = s.reduction;
-    VR.VRInverse = false;
-    VR.VRAParam = 70.0;
-    VR.VRPParam = 15.0;
-    VR.VRPanPot = 0.0;
-    VR.VRBand1 = kStartBand1;
-    VR.VRBand2 = kStartBand2;
-    TheReduceProcessor().ChangeFrameSize(s.n);
+void SetStart(StreamChain& chain, const Start& s) {
+    ReduceParams& p = chain.Params();
+    p.VREnable = s.reduction;
+    p.VRInverse = false;
+    p.VRAParam = 70.0;
+    p.VRPParam = 15.0;
+    p.VRPanPot = 0.0;
+    p.VRBand1 = kStartBand1;
+    p.VRBand2 = kStartBand2;
+    chain.Processor().ChangeFrameSize(s.n);
 }
 
 // Plays the song from its start; gives the command (if any) kCommandAt seconds in. Returns the
@@ -129,10 +129,10 @@ std::vector<int16_t> Play(const fs::path& song, const Start& start, const Comman
         std::exit(1);
     }
     BASS_SetConfig(BASS_CONFIG_BUFFER, 1100);
-    SetStart(start);
     OutputTap tap(4096);
     {
-        StreamChain chain(TheReduceProcessor(), tap);
+        StreamChain chain(tap);
+        SetStart(chain, start);
         ChainControls controls;
         controls.Path = song.string();
         controls.Volume = 0.0f;
@@ -172,11 +172,11 @@ int32_t OtherFrame(int32_t n) {
 const Command kCommands[] = {
     {"reduction on", false, [](StreamChain& c, int32_t) { c.SetReduction(true); }},
     {"reduction off", true, [](StreamChain& c, int32_t) { c.SetReduction(false); }},
-    {"inverse", true, [](StreamChain&, int32_t) { VR.VRInverse = true; }},
-    {"A", true, [](StreamChain&, int32_t) { VR.VRAParam = 30.0; }},
-    {"P", true, [](StreamChain&, int32_t) { VR.VRPParam = 40.0; }},
-    {"pan", true, [](StreamChain&, int32_t) { VR.VRPanPot = 6.0; }},
-    {"band edge", true, [](StreamChain&, int32_t) { VR.VRBand1 = 1000.0; }},
+    {"inverse", true, [](StreamChain& c, int32_t) { c.Params().VRInverse = true; }},
+    {"A", true, [](StreamChain& c, int32_t) { c.Params().VRAParam = 30.0; }},
+    {"P", true, [](StreamChain& c, int32_t) { c.Params().VRPParam = 40.0; }},
+    {"pan", true, [](StreamChain& c, int32_t) { c.Params().VRPanPot = 6.0; }},
+    {"band edge", true, [](StreamChain& c, int32_t) { c.Params().VRBand1 = 1000.0; }},
     {"frame length", true,
      [](StreamChain& c, int32_t n) { c.Processor().ChangeFrameSize(OtherFrame(n)); }},
     {"key, reduction off", false, [](StreamChain& c, int32_t) { c.SetKey(2.0); }},
@@ -200,10 +200,10 @@ int Load(double seconds, int32_t n) {
         return 1;
     }
     BASS_SetConfig(BASS_CONFIG_BUFFER, 1100);
-    SetStart({true, n});
     OutputTap tap(4096);
     {
-        StreamChain chain(TheReduceProcessor(), tap);
+        StreamChain chain(tap);
+        SetStart(chain, {true, n});
         ChainControls controls;
         controls.Path = Song().string();
         controls.Volume = 0.0f;

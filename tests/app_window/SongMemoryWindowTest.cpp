@@ -68,10 +68,10 @@ TEST_F(SongMemoryWindow, ReopeningASongBringsBackItsSettings) {
     EXPECT_EQ(form->TrackAParam->Value(), 40.0f);
     EXPECT_TRUE(form->Switch1->IsChecked());
     // Through the change handlers, as when the user moves the controls.
-    EXPECT_EQ(VRKeyChange.load(), -2.0);
-    EXPECT_EQ(VRAParam.load(), 40.0);
-    EXPECT_NEAR(VRTempo.load(), (std::pow(10.0, 0.1) - 1) * 100, 1e-3);
-    EXPECT_TRUE(VREnable.load());
+    EXPECT_EQ(form->Params().VRKeyChange.load(), -2.0);
+    EXPECT_EQ(form->Params().VRAParam.load(), 40.0);
+    EXPECT_NEAR(form->Params().VRTempo.load(), (std::pow(10.0, 0.1) - 1) * 100, 1e-3);
+    EXPECT_TRUE(form->Params().VREnable.load());
 
     form->ChooseSourcePath(second);
     EXPECT_EQ(form->SpinKeyChange->value(), 1.0);

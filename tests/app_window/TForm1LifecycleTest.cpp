@@ -21,34 +21,19 @@ using namespace corvanel;
 
 namespace {
 
-// Every parameter away from its start-up value, as an earlier window could have left it.
-void DisturbParameters() {
-    VREnable = true;
-    VRInverse = true;
-    VRAParam = 1.0;
-    VRPParam = 2.0;
-    VRPanPot = 3.0;
-    VRFFTPoint = 8192;
-    VRKeyChange = 4.0;
-    VRTempo = 50.0;
-    VRBand1 = 1000.0;
-    VRBand2 = 2000.0;
-}
-
 TEST_F(LifecycleTest, FirstRunStartsWithTheDesignValuesAndCloseWritesBothSections) {
-    DisturbParameters();
     Open();
 
-    EXPECT_FALSE(VREnable);
-    EXPECT_FALSE(VRInverse);
-    EXPECT_EQ(VRAParam, 70.0);
-    EXPECT_EQ(VRPParam, 15.0);
-    EXPECT_EQ(VRPanPot, 0.0);
-    EXPECT_EQ(VRFFTPoint, 16384);
-    EXPECT_EQ(VRKeyChange, 0.0);
-    EXPECT_EQ(VRTempo, 0.0);
-    EXPECT_EQ(VRBand1, kStartBand1);
-    EXPECT_EQ(VRBand2, kStartBand2);
+    EXPECT_FALSE(form->Params().VREnable);
+    EXPECT_FALSE(form->Params().VRInverse);
+    EXPECT_EQ(form->Params().VRAParam, 70.0);
+    EXPECT_EQ(form->Params().VRPParam, 15.0);
+    EXPECT_EQ(form->Params().VRPanPot, 0.0);
+    EXPECT_EQ(form->Params().VRFFTPoint, 16384);
+    EXPECT_EQ(form->Params().VRKeyChange, 0.0);
+    EXPECT_EQ(form->Params().VRTempo, 0.0);
+    EXPECT_EQ(form->Params().VRBand1, kStartBand1);
+    EXPECT_EQ(form->Params().VRBand2, kStartBand2);
     EXPECT_EQ(form->Freqbar1->Value(), std::log10(200.0f));
     EXPECT_EQ(form->Freqbar2->Value(), std::log10(16500.0f));
     EXPECT_EQ(form->Label13->text(), QStringLiteral("200 Hz"));
@@ -113,7 +98,6 @@ class LoadCases : public LifecycleTest, public ::testing::WithParamInterface<Loa
 
 TEST_P(LoadCases, ValuesPassThroughTheirControlsAndAreSavedAsParameters) {
     const LoadCase& c = GetParam();
-    DisturbParameters();
     WriteSettings(c.file);
     Open();
     c.check(*form);
@@ -134,11 +118,11 @@ const LoadCase LoadTable[] = {
      [](TForm1& f) {
          EXPECT_EQ(f.VolumeBar->Value(), 45.0f);
          EXPECT_EQ(f.TrackAParam->Value(), 60.0f);
-         EXPECT_EQ(VRAParam, 60.0);
+         EXPECT_EQ(f.Params().VRAParam, 60.0);
          EXPECT_EQ(f.TrackPParam->Value(), 30.0f);
-         EXPECT_EQ(VRPParam, 30.0);
-         EXPECT_EQ(VRFFTPoint, 16384);
-         EXPECT_FALSE(VREnable);
+         EXPECT_EQ(f.Params().VRPParam, 30.0);
+         EXPECT_EQ(f.Params().VRFFTPoint, 16384);
+         EXPECT_FALSE(f.Params().VREnable);
          EXPECT_EQ(f.Label13->text(), QStringLiteral("200 Hz"));
          EXPECT_EQ(f.Label14->text(), QStringLiteral("16500 Hz"));
      },
@@ -147,50 +131,50 @@ const LoadCase LoadTable[] = {
      "[Parameters]\nTempo=3\n",
      [](TForm1& f) {
          EXPECT_EQ(f.TrackTempo->Value(), static_cast<float>(std::log10(1.03)));
-         EXPECT_EQ(VRTempo, 0.0);
+         EXPECT_EQ(f.Params().VRTempo, 0.0);
      },
      {{"Tempo", "0"}}},
     {"tempo_outside_the_dead_zone",
      "[Parameters]\nTempo=-20\n",
      [](TForm1& f) {
          EXPECT_EQ(f.TrackTempo->Value(), static_cast<float>(std::log10(0.8)));
-         EXPECT_NEAR(VRTempo, -20.0, 1e-4);
+         EXPECT_NEAR(f.Params().VRTempo, -20.0, 1e-4);
      },
      {}},
     {"frame_size_32768",
      "[Parameters]\nFFTPoint=32768\n",
      [](TForm1& f) {
          EXPECT_EQ(f.PopboxFFT->currentIndex(), 2);
-         EXPECT_EQ(VRFFTPoint, 32768);
+         EXPECT_EQ(f.Params().VRFFTPoint, 32768);
      },
      {{"FFTPoint", "32768"}}},
     {"frame_size_20000_rounds_to_the_middle_item",
      "[Parameters]\nFFTPoint=20000\n",
      [](TForm1& f) {
          EXPECT_EQ(f.PopboxFFT->currentIndex(), 1);
-         EXPECT_EQ(VRFFTPoint, 16384);
+         EXPECT_EQ(f.Params().VRFFTPoint, 16384);
      },
      {{"FFTPoint", "16384"}}},
     {"frame_size_in_hexadecimal",
      "[Parameters]\nFFTPoint=0x2000\n",
      [](TForm1& f) {
          EXPECT_EQ(f.PopboxFFT->currentIndex(), 0);
-         EXPECT_EQ(VRFFTPoint, 8192);
+         EXPECT_EQ(f.Params().VRFFTPoint, 8192);
      },
      {{"FFTPoint", "8192"}}},
     {"frame_size_below_every_item_takes_the_smallest",
      "[Parameters]\nFFTPoint=1024\n",
      [](TForm1& f) {
          EXPECT_EQ(f.PopboxFFT->currentIndex(), 0);
-         EXPECT_EQ(VRFFTPoint, 8192);
+         EXPECT_EQ(f.Params().VRFFTPoint, 8192);
      },
      {{"FFTPoint", "8192"}}},
     {"enable_yes_is_no_number",
      "[Parameters]\nEnable=yes\nInverse=yes\n",
      [](TForm1& f) {
          EXPECT_FALSE(f.Switch1->IsChecked());
-         EXPECT_FALSE(VREnable);
-         EXPECT_FALSE(VRInverse);
+         EXPECT_FALSE(f.Params().VREnable);
+         EXPECT_FALSE(f.Params().VRInverse);
      },
      {{"Enable", "0"}, {"Inverse", "0"}}},
     {"enable_2_is_true",
@@ -198,24 +182,24 @@ const LoadCase LoadTable[] = {
      [](TForm1& f) {
          EXPECT_TRUE(f.Switch1->IsChecked());
          EXPECT_TRUE(f.Switch2->IsChecked());
-         EXPECT_TRUE(VREnable);
-         EXPECT_TRUE(VRInverse);
+         EXPECT_TRUE(f.Params().VREnable);
+         EXPECT_TRUE(f.Params().VRInverse);
      },
      {{"Enable", "1"}, {"Inverse", "1"}}},
     {"amplitude_held_to_the_bars_maximum",
      "[Parameters]\nParamAmplitude=100\nParamPhase=0\nParamPanPot=-99\n",
      [](TForm1& f) {
          EXPECT_EQ(f.TrackAParam->Value(), 70.0f);
-         EXPECT_EQ(VRAParam, 70.0);
-         EXPECT_EQ(VRPParam, 1.0);
-         EXPECT_EQ(VRPanPot, -20.0);
+         EXPECT_EQ(f.Params().VRAParam, 70.0);
+         EXPECT_EQ(f.Params().VRPParam, 1.0);
+         EXPECT_EQ(f.Params().VRPanPot, -20.0);
      },
      {{"ParamAmplitude", "70"}, {"ParamPhase", "1"}, {"ParamPanPot", "-20"}}},
     {"key_halves_round_to_even",
      "[Parameters]\nKeyChange=2.5\n",
      [](TForm1& f) {
          EXPECT_EQ(f.SpinKeyChange->value(), 2.0);
-         EXPECT_EQ(VRKeyChange, 2.0);
+         EXPECT_EQ(f.Params().VRKeyChange, 2.0);
      },
      {{"KeyChange", "2"}}},
     // A file from before the engine choice: the standard engine, whatever a new user gets.
@@ -229,21 +213,21 @@ const LoadCase LoadTable[] = {
      {{"Stretcher", "1"}}},
     {"negative_key_half_rounds_to_even",
      "[Parameters]\nKeyChange=-3.5\n",
-     [](TForm1&) { EXPECT_EQ(VRKeyChange, -4.0); },
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRKeyChange, -4.0); },
      {{"KeyChange", "-4"}}},
     {"band_edges_in_either_order",
      "[Parameters]\nFreqRangeA=5000\nFreqRangeB=300\n",
      [](TForm1& f) {
          EXPECT_EQ(f.Label13->text(), QStringLiteral("5000 Hz"));
          EXPECT_EQ(f.Label14->text(), QStringLiteral("300 Hz"));
-         EXPECT_NEAR(VRBand1, 5000.0, 0.01);
-         EXPECT_NEAR(VRBand2, 300.0, 0.001);
+         EXPECT_NEAR(f.Params().VRBand1, 5000.0, 0.01);
+         EXPECT_NEAR(f.Params().VRBand2, 300.0, 0.001);
      },
      {}},
     {"names_match_without_case",
      "[parameters]\nparamphase=20\nfftpoint=8192\n",
      [](TForm1& f) {
-         EXPECT_EQ(VRPParam, 20.0);
+         EXPECT_EQ(f.Params().VRPParam, 20.0);
          EXPECT_EQ(f.PopboxFFT->currentIndex(), 0);
      },
      {{"ParamPhase", "20"}, {"FFTPoint", "8192"}}},
@@ -251,7 +235,7 @@ const LoadCase LoadTable[] = {
      "[Listening]\nVolume=loud\n[Parameters]\nParamAmplitude=\nFreqRangeA=abc\n",
      [](TForm1& f) {
          EXPECT_EQ(f.VolumeBar->Value(), 20.0f);
-         EXPECT_EQ(VRAParam, 60.0);
+         EXPECT_EQ(f.Params().VRAParam, 60.0);
          EXPECT_EQ(f.Label13->text(), QStringLiteral("200 Hz"));
      },
      {{"Volume", "20"}, {"ParamAmplitude", "60"}}},
@@ -273,27 +257,13 @@ struct Snapshot {
     int vrFFT;
 
     static Snapshot Of(const TForm1& f) {
-        return {f.VolumeBar->Value(),
-                f.TrackAParam->Value(),
-                f.TrackPParam->Value(),
-                f.TrackPanPot->Value(),
-                f.TrackTempo->Value(),
-                f.Freqbar1->Value(),
-                f.Freqbar2->Value(),
-                f.Switch1->IsChecked(),
-                f.Switch2->IsChecked(),
-                f.PopboxFFT->currentIndex(),
-                f.SpinKeyChange->value(),
-                VRAParam,
-                VRPParam,
-                VRPanPot,
-                VRKeyChange,
-                VRTempo,
-                VRBand1,
-                VRBand2,
-                VREnable,
-                VRInverse,
-                VRFFTPoint};
+        return {f.VolumeBar->Value(),        f.TrackAParam->Value(),   f.TrackPParam->Value(),
+                f.TrackPanPot->Value(),      f.TrackTempo->Value(),    f.Freqbar1->Value(),
+                f.Freqbar2->Value(),         f.Switch1->IsChecked(),   f.Switch2->IsChecked(),
+                f.PopboxFFT->currentIndex(), f.SpinKeyChange->value(), f.Params().VRAParam,
+                f.Params().VRPParam,         f.Params().VRPanPot,      f.Params().VRKeyChange,
+                f.Params().VRTempo,          f.Params().VRBand1,       f.Params().VRBand2,
+                f.Params().VREnable,         f.Params().VRInverse,     f.Params().VRFFTPoint};
     }
 };
 
@@ -416,46 +386,46 @@ TEST_P(DriveCases, TheControlsChangeHandlerSetsItsParameter) {
 
 const Drive DriveTable[] = {
     {"switch1_on", [](TForm1& f) { f.Switch1->SetChecked(true); },
-     [](TForm1&) { EXPECT_TRUE(VREnable); }},
+     [](TForm1& f) { EXPECT_TRUE(f.Params().VREnable); }},
     {"switch2_on", [](TForm1& f) { f.Switch2->SetChecked(true); },
-     [](TForm1&) {
-         EXPECT_TRUE(VRInverse);
-         EXPECT_FALSE(VREnable);
+     [](TForm1& f) {
+         EXPECT_TRUE(f.Params().VRInverse);
+         EXPECT_FALSE(f.Params().VREnable);
      }},
     {"amplitude_zero", [](TForm1& f) { f.TrackAParam->SetValue(0.0f); },
-     [](TForm1&) { EXPECT_EQ(VRAParam, 0.0); }},
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRAParam, 0.0); }},
     {"phase_on_its_step", [](TForm1& f) { f.TrackPParam->SetValue(22.54f); },
      [](TForm1& f) {
-         EXPECT_EQ(VRPParam, static_cast<double>(f.TrackPParam->Value()));
-         EXPECT_NEAR(VRPParam, 22.5, 1e-5);
+         EXPECT_EQ(f.Params().VRPParam, static_cast<double>(f.TrackPParam->Value()));
+         EXPECT_NEAR(f.Params().VRPParam, 22.5, 1e-5);
      }},
     {"pan_left_end", [](TForm1& f) { f.TrackPanPot->SetValue(-20.0f); },
-     [](TForm1&) { EXPECT_EQ(VRPanPot, -20.0); }},
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRPanPot, -20.0); }},
     {"frame_size_small", [](TForm1& f) { f.PopboxFFT->setCurrentIndex(0); },
-     [](TForm1&) { EXPECT_EQ(VRFFTPoint, 8192); }},
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRFFTPoint, 8192); }},
     {"frame_size_large", [](TForm1& f) { f.PopboxFFT->setCurrentIndex(2); },
-     [](TForm1&) { EXPECT_EQ(VRFFTPoint, 32768); }},
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRFFTPoint, 32768); }},
     {"key_up_three", [](TForm1& f) { f.SpinKeyChange->setValue(3.0); },
-     [](TForm1&) { EXPECT_EQ(VRKeyChange, 3.0); }},
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRKeyChange, 3.0); }},
     {"tempo_4_percent_is_normal_speed",
      [](TForm1& f) { f.TrackTempo->SetValue(static_cast<float>(std::log10(1.04))); },
-     [](TForm1&) { EXPECT_EQ(VRTempo, 0.0); }},
+     [](TForm1& f) { EXPECT_EQ(f.Params().VRTempo, 0.0); }},
     {"tempo_6_percent",
      [](TForm1& f) { f.TrackTempo->SetValue(static_cast<float>(std::log10(1.06))); },
-     [](TForm1&) { EXPECT_NEAR(VRTempo, 6.0, 1e-4); }},
+     [](TForm1& f) { EXPECT_NEAR(f.Params().VRTempo, 6.0, 1e-4); }},
     {"band_at_the_bottom", [](TForm1& f) { f.Freqbar1->SetValue(1.0f); },
      [](TForm1& f) {
-         EXPECT_EQ(VRBand1, 10.0);
+         EXPECT_EQ(f.Params().VRBand1, 10.0);
          EXPECT_EQ(f.Label13->text(), QStringLiteral("10 Hz"));
      }},
     {"band_at_the_top", [](TForm1& f) { f.Freqbar1->SetValue(f.Freqbar1->Max()); },
      [](TForm1& f) {
-         EXPECT_NEAR(VRBand1, 23999.98, 0.01);
+         EXPECT_NEAR(f.Params().VRBand1, 23999.98, 0.01);
          EXPECT_EQ(f.Label13->text(), QStringLiteral("24000 Hz"));
      }},
     {"band_label_in_tens", [](TForm1& f) { f.Freqbar2->SetValue(2.5f); },
      [](TForm1& f) {
-         EXPECT_NEAR(VRBand2, 316.23, 0.01);
+         EXPECT_NEAR(f.Params().VRBand2, 316.23, 0.01);
          EXPECT_EQ(f.Label14->text(), QStringLiteral("320 Hz"));
      }},
 };

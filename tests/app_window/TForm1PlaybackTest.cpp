@@ -254,7 +254,7 @@ TEST_F(PlaybackTest, TheControlsActOnThePlayingChain) {
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 2.0f);
     EXPECT_NEAR(Attribute(fx, BASS_ATTRIB_TEMPO), 20.0f, 1e-3f);
     EXPECT_EQ(form->SpinKeyChange->value(), 2.0);
-    EXPECT_EQ(VRKeyChange, 2.0);
+    EXPECT_EQ(form->Params().VRKeyChange, 2.0);
     form->SpinKeyChange->setValue(3.0);
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 3.0f);
 

@@ -104,30 +104,30 @@ TEST_P(EveryCommand, ReachesItsHandler) {
         switch (move->control) {
         case StepControl::TrackAParam:
             EXPECT_EQ(form->TrackAParam->Value(), barValue(30));
-            EXPECT_EQ(VRAParam.load(), double(barValue(30)));
+            EXPECT_EQ(form->Params().VRAParam.load(), double(barValue(30)));
             break;
         case StepControl::TrackPParam:
             EXPECT_EQ(form->TrackPParam->Value(), barValue(20));
-            EXPECT_EQ(VRPParam.load(), double(barValue(20)));
+            EXPECT_EQ(form->Params().VRPParam.load(), double(barValue(20)));
             break;
         case StepControl::TrackPanPot:
             EXPECT_EQ(form->TrackPanPot->Value(), barValue(0));
-            EXPECT_EQ(VRPanPot.load(), double(barValue(0)));
+            EXPECT_EQ(form->Params().VRPanPot.load(), double(barValue(0)));
             break;
         case StepControl::SpinKeyChange:
             EXPECT_EQ(form->SpinKeyChange->value(), sign);
-            EXPECT_EQ(VRKeyChange.load(), sign);
+            EXPECT_EQ(form->Params().VRKeyChange.load(), sign);
             break;
         case StepControl::TrackTempo:
             EXPECT_EQ(form->TrackTempo->Value(), barValue(0));
             break;
         case StepControl::Freqbar1:
             EXPECT_EQ(form->Freqbar1->Value(), barValue(2.5f));
-            EXPECT_EQ(VRBand1.load(), BandEdgeFromBar(barValue(2.5f)));
+            EXPECT_EQ(form->Params().VRBand1.load(), BandEdgeFromBar(barValue(2.5f)));
             break;
         case StepControl::Freqbar2:
             EXPECT_EQ(form->Freqbar2->Value(), barValue(4.0f));
-            EXPECT_EQ(VRBand2.load(), BandEdgeFromBar(barValue(4.0f)));
+            EXPECT_EQ(form->Params().VRBand2.load(), BandEdgeFromBar(barValue(4.0f)));
             break;
         }
         return;
@@ -156,22 +156,24 @@ TEST_P(EveryCommand, ReachesItsHandler) {
         break;
     case KeyHandler::AcbEnableExecute:
         EXPECT_NE(form->Switch1->IsChecked(), enableBefore);
-        EXPECT_EQ(VREnable.load(), form->Switch1->IsChecked());
+        EXPECT_EQ(form->Params().VREnable.load(), form->Switch1->IsChecked());
         break;
     case KeyHandler::AcbInverseExecute:
         EXPECT_NE(form->Switch2->IsChecked(), inverseBefore);
-        EXPECT_EQ(VRInverse.load(), form->Switch2->IsChecked());
+        EXPECT_EQ(form->Params().VRInverse.load(), form->Switch2->IsChecked());
         break;
     case KeyHandler::AcbStretcherExecute:
         EXPECT_NE(form->SwitchStretcher->IsChecked(), stretcherBefore);
         break;
     case KeyHandler::AcbSoftModeExecute:
         EXPECT_NE(form->SwitchSoftMode->IsChecked(), softBefore);
-        EXPECT_EQ(VRMode.load() == ReduceMode::Soft, form->SwitchSoftMode->IsChecked());
+        EXPECT_EQ(form->Params().VRMode.load() == ReduceMode::Soft,
+                  form->SwitchSoftMode->IsChecked());
         break;
     case KeyHandler::AcbFFTSizeExecute:
         EXPECT_EQ(form->PopboxFFT->currentIndex(), (fftBefore + 1) % 3);
-        EXPECT_EQ(VRFFTPoint.load(), FFTPointFromIndex(form->PopboxFFT->currentIndex()));
+        EXPECT_EQ(form->Params().VRFFTPoint.load(),
+                  FFTPointFromIndex(form->PopboxFFT->currentIndex()));
         break;
     default:
         ADD_FAILURE() << "no check for " << HandlerName(handler);
@@ -300,21 +302,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandTest, ATempoStepInsideTheDeadZoneIsNoChangeTheNextIs) {
     Press(form.get(), Ctrl('0'));
-    EXPECT_EQ(VRTempo.load(), 0.0); // 10^0.02: +4.7 %
+    EXPECT_EQ(form->Params().VRTempo.load(), 0.0); // 10^0.02: +4.7 %
     Press(form.get(), Ctrl('0'));
-    EXPECT_NEAR(VRTempo.load(), 9.65, 0.01); // 10^0.04
+    EXPECT_NEAR(form->Params().VRTempo.load(), 9.65, 0.01); // 10^0.04
 }
 
 TEST_F(CommandTest, ThreeFftSizeStepsReturnToTheStart) {
     const int start = form->PopboxFFT->currentIndex();
-    const std::int32_t startPoints = VRFFTPoint.load();
+    const std::int32_t startPoints = form->Params().VRFFTPoint.load();
     QList<std::int32_t> seen;
     for (int i = 0; i < 3; ++i) {
         Press(form.get(), uint16_t(kKeyCtrl | 0x76));
-        seen << VRFFTPoint.load();
+        seen << form->Params().VRFFTPoint.load();
     }
     EXPECT_EQ(form->PopboxFFT->currentIndex(), start);
-    EXPECT_EQ(VRFFTPoint.load(), startPoints);
+    EXPECT_EQ(form->Params().VRFFTPoint.load(), startPoints);
     EXPECT_EQ(QSet<std::int32_t>(seen.begin(), seen.end()).size(), 3); // all three sizes
     Press(form.get(), uint16_t(kKeyCtrl | kKeyShift | 0x76));          // the same command
     EXPECT_EQ(form->PopboxFFT->currentIndex(), (start + 1) % 3);
@@ -327,7 +329,7 @@ TEST_F(CommandTest, AKeyResetAnsweredNoChangesNothing) {
         Press(form.get(), uint16_t(kKeyCtrl | kKeyShift | digit));
         EXPECT_EQ(prompts->asked, QStringList{QStringLiteral("キーを初期値に戻しますか？")});
         EXPECT_EQ(form->SpinKeyChange->value(), 3.0);
-        EXPECT_EQ(VRKeyChange.load(), 3.0);
+        EXPECT_EQ(form->Params().VRKeyChange.load(), 3.0);
     }
 }
 
@@ -370,16 +372,17 @@ TEST_P(PanelResets, ClickAsksThenRestoresUnlessNo) {
             EXPECT_EQ(actual, changed) << rule.panel;
         }
     };
-    expect(ResetGroup::AParam, 12, form->TrackAParam->Value(), VRAParam.load(), 60);
-    expect(ResetGroup::PParam, 44, form->TrackPParam->Value(), VRPParam.load(), 30);
-    expect(ResetGroup::PanPot, -7, form->TrackPanPot->Value(), VRPanPot.load(), 0);
-    expect(ResetGroup::KeyChange, 5, float(form->SpinKeyChange->value()), VRKeyChange.load(), 0);
-    expect(ResetGroup::Tempo, 0.2f, form->TrackTempo->Value(), VRTempo.load(), 0);
+    expect(ResetGroup::AParam, 12, form->TrackAParam->Value(), form->Params().VRAParam.load(), 60);
+    expect(ResetGroup::PParam, 44, form->TrackPParam->Value(), form->Params().VRPParam.load(), 30);
+    expect(ResetGroup::PanPot, -7, form->TrackPanPot->Value(), form->Params().VRPanPot.load(), 0);
+    expect(ResetGroup::KeyChange, 5, float(form->SpinKeyChange->value()),
+           form->Params().VRKeyChange.load(), 0);
+    expect(ResetGroup::Tempo, 0.2f, form->TrackTempo->Value(), form->Params().VRTempo.load(), 0);
     if (restored && c.group == ResetGroup::Band) {
         EXPECT_EQ(form->Freqbar1->Value(), ResetRuleOf(ResetGroup::Band).targets[0].value);
         EXPECT_EQ(form->Freqbar2->Value(), ResetRuleOf(ResetGroup::Band).targets[1].value);
-        EXPECT_NEAR(VRBand1.load(), 200, 0.01);
-        EXPECT_NEAR(VRBand2.load(), 16500, 0.01);
+        EXPECT_NEAR(form->Params().VRBand1.load(), 200, 0.01);
+        EXPECT_NEAR(form->Params().VRBand2.load(), 16500, 0.01);
     } else {
         EXPECT_EQ(form->Freqbar1->Value(), 1.5f);
         EXPECT_EQ(form->Freqbar2->Value(), 3.5f);

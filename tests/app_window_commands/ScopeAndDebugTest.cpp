@@ -150,7 +150,8 @@ TEST_F(CommandTest, TickingDebugShowsTheListAndRefreshesItFromTheParameters) {
     const QStringList lines = form->Memo1->toPlainText().split(u'\n');
     ASSERT_EQ(lines.size(), kDebugLineCount);
     EXPECT_EQ(lines[0], QStringLiteral("Corvanel ver1.03"));
-    EXPECT_EQ(lines[4], QStringLiteral("FFTPoint:") + QString::number(VRFFTPoint.load()));
+    EXPECT_EQ(lines[4],
+              QStringLiteral("FFTPoint:") + QString::number(form->Params().VRFFTPoint.load()));
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("AParam  :42"))) << lines[5].toStdString();
     EXPECT_EQ(form->Memo1->font().families().value(0), QStringLiteral("Courier New"));
 

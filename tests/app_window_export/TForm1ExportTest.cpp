@@ -207,16 +207,16 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
 
     // The run driven directly, on a chain of its own with the window's parameters.
     Rig rig;
-    rig.Params.VREnable = VREnable.load();
-    rig.Params.VRInverse = VRInverse.load();
-    rig.Params.VRAParam = VRAParam.load();
-    rig.Params.VRPParam = VRPParam.load();
-    rig.Params.VRPanPot = VRPanPot.load();
-    rig.Params.VRFFTPoint = VRFFTPoint.load();
-    rig.Params.VRKeyChange = VRKeyChange.load();
-    rig.Params.VRTempo = VRTempo.load();
-    rig.Params.VRBand1 = VRBand1.load();
-    rig.Params.VRBand2 = VRBand2.load();
+    rig.Params.VREnable = form->Params().VREnable.load();
+    rig.Params.VRInverse = form->Params().VRInverse.load();
+    rig.Params.VRAParam = form->Params().VRAParam.load();
+    rig.Params.VRPParam = form->Params().VRPParam.load();
+    rig.Params.VRPanPot = form->Params().VRPanPot.load();
+    rig.Params.VRFFTPoint = form->Params().VRFFTPoint.load();
+    rig.Params.VRKeyChange = form->Params().VRKeyChange.load();
+    rig.Params.VRTempo = form->Params().VRTempo.load();
+    rig.Params.VRBand1 = form->Params().VRBand1.load();
+    rig.Params.VRBand2 = form->Params().VRBand2.load();
     EXPECT_EQ(rig.Params.VREnable.load(), c.Reduce);
     const fs::path reference = dir / "direct.wav";
     rig.State.Edit2 = reference.string();

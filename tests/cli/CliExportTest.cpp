@@ -5,7 +5,6 @@
 #include "controls/Settings.h"
 #include "controls/SongMemory.h"
 #include "dsp/ReduceParams.h"
-#include "dsp/ReduceProc.h"
 #include "engine/StreamChain.h"
 #include "export/ExportRun.h"
 #include "export/OutputChoice.h"
@@ -62,7 +61,7 @@ class CliExportTest : public ::testing::Test {
 
 // The window's side: its controls reach the program's parameters through its change
 // handlers (switches as they stand, bars widened from single precision, frame length from the
-// list item, 10^bar for the band edges), the program's one processor does the work, the
+// list item, 10^bar for the band edges), the chain's processor does the work, the
 // output is chosen through the save dialog and the export button runs the export.
 class WindowView final : public TExportView {
   public:
@@ -79,18 +78,18 @@ class WindowView final : public TExportView {
 
 std::string WindowExport(const TSettingsControls& c, int quality, const fs::path& input,
                          const fs::path& output) {
-    ReduceProcessor& processor = TheReduceProcessor();
-    VREnable = c.Switch1;
-    VRInverse = c.Switch2;
-    VRAParam = static_cast<double>(static_cast<float>(c.TrackAParam));
-    VRPParam = static_cast<double>(static_cast<float>(c.TrackPParam));
-    VRPanPot = static_cast<double>(static_cast<float>(c.TrackPanPot));
-    processor.ChangeFrameSize(FFTPointFromIndex(c.PopboxFFT));
-    VRBand1 = BandEdgeFromBar(static_cast<float>(c.Freqbar1));
-    VRBand2 = BandEdgeFromBar(static_cast<float>(c.Freqbar2));
-
     OutputTap tap;
-    StreamChain chain(processor, tap);
+    StreamChain chain(tap);
+    ReduceParams& p = chain.Params();
+    p.VREnable = c.Switch1;
+    p.VRInverse = c.Switch2;
+    p.VRAParam = static_cast<double>(static_cast<float>(c.TrackAParam));
+    p.VRPParam = static_cast<double>(static_cast<float>(c.TrackPParam));
+    p.VRPanPot = static_cast<double>(static_cast<float>(c.TrackPanPot));
+    chain.Processor().ChangeFrameSize(FFTPointFromIndex(c.PopboxFFT));
+    p.VRBand1 = BandEdgeFromBar(static_cast<float>(c.Freqbar1));
+    p.VRBand2 = BandEdgeFromBar(static_cast<float>(c.Freqbar2));
+
     TExportState state;
     ChooseOutput(state, nullptr, CORVANEL_BIN_DIR, input.string(),
                  [&](const TSaveDialogRequest&) { return std::optional(output.string()); });

@@ -40,9 +40,6 @@ TEST(ReduceParamsRules, StartValuesAreTheBarsDefaults) {
     EXPECT_EQ(p.VRBand2.load(), BandEdgeFromBar(static_cast<float>(std::log10(16500.0))));
     EXPECT_FALSE(p.VREnable.load());
     EXPECT_EQ(p.VRFFTPoint.load(), FFTPointFromIndex(1));
-    // The program-wide names are the fields of the one instance.
-    EXPECT_EQ(&VRAParam, &VR.VRAParam);
-    EXPECT_EQ(&VRFFTPoint, &VR.VRFFTPoint);
 }
 
 TEST(ReduceParamsRules, FramePointsFromItem) {

@@ -191,24 +191,18 @@ TEST(ReduceFraming, EveryInstructionSetGivesTheSameBytes) {
     }
 }
 
-TEST(ReduceDestinations, HandleChoosesTheSink) {
-    struct Case {
-        std::uint32_t handle;
-        bool enabled;
-    };
-    for (const Case c : {Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true},
-                         Case{0xFFFFFFFFu, false}, Case{0xFFFFFFFFu, true}}) {
-        SCOPED_TRACE(::testing::Message() << "handle " << c.handle << " on " << c.enabled);
-        CapturedProcessor cp(kN, c.enabled);
+// The block goes to the sink: whole while the reduction is off, three quarters of each frame
+// while it is on; the caller gets silence back either way.
+TEST(ReduceDestinations, BlocksGoToTheSinkAndComeBackSilent) {
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "on" : "off");
+        CapturedProcessor cp(kN, enabled);
         const Pcm block = MusicLike(kN, 5);
-        EXPECT_TRUE(AllZero(cp.Call(block, c.handle)));
-        const Pcm& chosen = c.handle == 0 ? cp.encoder : cp.playback;
-        const Pcm& other = c.handle == 0 ? cp.playback : cp.encoder;
-        EXPECT_EQ(chosen.size(), c.enabled ? 3u * kN : block.size());
-        if (!c.enabled) {
-            EXPECT_EQ(chosen, block);
+        EXPECT_TRUE(AllZero(cp.Call(block)));
+        EXPECT_EQ(cp.playback.size(), enabled ? 3u * kN : block.size());
+        if (!enabled) {
+            EXPECT_EQ(cp.playback, block);
         }
-        EXPECT_TRUE(other.empty());
     }
 }
 
@@ -340,35 +334,22 @@ TEST(ReduceModes, OverFullScaleIsClampedNotWrapped) {
     EXPECT_GT(bottom, 0);
 }
 
-// The program's instance behind the callback and the queue names, on the program's
-// parameters; a block too short for a frame shows where the input went.
-TEST(ReduceDestinations, CallbackDrivesTheProgramInstance) {
-    ReduceProcessor& program = TheReduceProcessor();
-    EXPECT_EQ(&SoundQueue, &program.SoundQueue());
-    EXPECT_EQ(&HistoryQueue, &program.HistoryQueue());
-    EXPECT_EQ(&TailQueue, &program.TailQueue());
-    EXPECT_EQ(&program.Params(), &VR);
-
-    Pcm encoded;
-    program.SetEncoderPassThroughPause(std::chrono::milliseconds(0));
-    program.SetEncoderSink([&](const std::uint8_t* d, std::uint32_t len) {
-        encoded.insert(encoded.end(), d, d + len);
-    });
+// The DSP-routine form drives the route's processor into the route's sink; a block too short
+// for a frame shows where the input went.
+TEST(ReduceDestinations, ReduceProcDrivesTheRoutesProcessor) {
+    CapturedProcessor cp(kN, false);
+    ReduceRoute route{cp.processor, cp.sink};
     void (*callback)(std::uint32_t, std::uint32_t, void*, std::uint32_t, void*) = ReduceProc;
     Pcm block = MusicLike(100, 10);
     const Pcm original = block;
-    VREnable = false;
-    callback(0, 7, block.data(), static_cast<std::uint32_t>(block.size()), &SoundQueue);
-    EXPECT_EQ(encoded, original);
+    callback(0, 7, block.data(), static_cast<std::uint32_t>(block.size()), &route);
+    EXPECT_EQ(cp.playback, original);
     EXPECT_TRUE(AllZero(block));
 
-    VREnable = true;
+    cp.params.VREnable = true;
     block = original;
-    callback(0, 7, block.data(), static_cast<std::uint32_t>(block.size()), &SoundQueue);
-    EXPECT_EQ(SoundQueue.TrueLength(), static_cast<std::int32_t>(original.size()));
-    VREnable = false;
-    program.SetEncoderSink({});
-    program.RequestEmptyQueues();
+    callback(0, 7, block.data(), static_cast<std::uint32_t>(block.size()), &route);
+    EXPECT_EQ(cp.processor.SoundQueue().TrueLength(), static_cast<std::int32_t>(original.size()));
 }
 
 // Failures inside a call.
@@ -380,11 +361,11 @@ TEST(ReduceFailures, ThrowingSinkLosesOnlyItsFrame) {
 
     CapturedProcessor cp(kN);
     int sends = 0;
-    cp.processor.SetPlaybackSink([&](const std::uint8_t* d, std::uint32_t len) {
+    cp.sink = [&](const std::uint8_t* d, std::uint32_t len) {
         if (++sends == 3)
             throw std::bad_alloc();
         cp.playback.insert(cp.playback.end(), d, d + len);
-    });
+    };
     for (std::size_t at = 0; at < input.size(); at += kN)
         EXPECT_TRUE(AllZero(cp.Call(Slice(input, at, kN))));
     Pcm expected = reference.playback;

@@ -9,40 +9,34 @@
 
 namespace corvanel::reducetest {
 
-// A processor on its own parameters whose two destinations are recorded.
+// A processor on its own parameters whose output is recorded.
 struct CapturedProcessor {
     ReduceParams params;
     ReduceProcessor processor{params};
-    Pcm playback, encoder;
-    int playbackCalls = 0, encoderCalls = 0;
+    Pcm playback;
+    int playbackCalls = 0;
+    ReduceSink sink = [this](const std::uint8_t* d, std::uint32_t len) {
+        playback.insert(playback.end(), d, d + len);
+        ++playbackCalls;
+    };
 
     explicit CapturedProcessor(std::int32_t n = 8192, bool enabled = true) {
         params.VRFFTPoint = n;
         params.VREnable = enabled;
         processor.PrepareFrameSize(n); // as the window's frame-size choice does
-        processor.SetEncoderPassThroughPause(std::chrono::milliseconds(0));
-        processor.SetPlaybackSink([this](const std::uint8_t* d, std::uint32_t len) {
-            playback.insert(playback.end(), d, d + len);
-            ++playbackCalls;
-        });
-        processor.SetEncoderSink([this](const std::uint8_t* d, std::uint32_t len) {
-            encoder.insert(encoder.end(), d, d + len);
-            ++encoderCalls;
-        });
     }
 
     // Hands a copy of the bytes to the processor and returns the block as it came back.
-    Pcm Call(const Pcm& block, std::uint32_t handle = 1) {
+    Pcm Call(const Pcm& block) {
         Pcm copy = block;
-        processor.Process(handle, copy.data(), static_cast<std::uint32_t>(copy.size()));
+        processor.Process(sink, copy.data(), static_cast<std::uint32_t>(copy.size()));
         return copy;
     }
-    void Feed(const Pcm& pcm, std::size_t blockBytes, std::uint32_t handle = 1) {
+    void Feed(const Pcm& pcm, std::size_t blockBytes) {
         for (std::size_t at = 0; at < pcm.size(); at += blockBytes)
             Call(Pcm(pcm.begin() + static_cast<std::ptrdiff_t>(at),
                      pcm.begin() +
-                         static_cast<std::ptrdiff_t>(std::min(pcm.size(), at + blockBytes))),
-                 handle);
+                         static_cast<std::ptrdiff_t>(std::min(pcm.size(), at + blockBytes))));
     }
 };
 

@@ -1,11 +1,12 @@
 // The render thread's promise, checked: over a second of steady playback of the program's
-// chain (SDL's dummy driver, real time) the audio layer's thread allocates nothing. This
-// program replaces the global operator new to count the allocations made on that thread.
+// chain (SDL's dummy driver, real time) the audio layer's thread allocates nothing and never
+// waits for a lock another thread holds, while this thread asks for the source's position and
+// length as the window's clock does. This program replaces the global operator new to count the
+// allocations made on that thread.
 #include "engine/StreamChain.h"
 #include "tests/audio_streams/AudioFixtures.h"
 #include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
-#include "dsp/ReduceProc.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +46,17 @@ struct Steady {
 
 class RealTime : public ::testing::TestWithParam<Steady> {};
 
-TEST_P(RealTime, TheRenderThreadAllocatesNothingOverASecondOfPlayback) {
+TEST_P(RealTime, TheRenderThreadNeitherAllocatesNorWaitsOverASecondOfPlayback) {
     const Steady& c = GetParam();
     useAudioDriver("dummy");
     ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
     BASS_SetConfig(BASS_CONFIG_BUFFER, 1100);
     const auto path = writeWav("steady.wav", Noise(44100 * 6, 2, 3), 2, 44100).string();
-    ReduceParams params;
-    params.VREnable = c.reduction;
-    ReduceProcessor processor(params);
-    processor.ChangeFrameSize(c.n);
     OutputTap tap(4096);
     {
-        StreamChain chain(processor, tap);
+        StreamChain chain(tap);
+        chain.Params().VREnable = c.reduction;
+        chain.Processor().ChangeFrameSize(c.n);
         ChainControls controls;
         controls.Path = path;
         controls.KeyChange = c.key;
@@ -66,11 +65,18 @@ TEST_P(RealTime, TheRenderThreadAllocatesNothingOverASecondOfPlayback) {
         // Past the start, when buffers take their working sizes.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         ASSERT_NE(watched.load(), std::thread::id{});
-        const auto cycles = audio::audioDiagnostics().updateCycles;
+        const auto before = audio::audioDiagnostics();
         allocations = 0;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end) {
+            EXPECT_NE(BASS_ChannelGetPosition(chain.dwStream(), BASS_POS_BYTE), QWORD(-1));
+            EXPECT_NE(BASS_ChannelGetLength(chain.dwStream(), BASS_POS_BYTE), QWORD(-1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         const long counted = allocations.load();
-        EXPECT_GT(audio::audioDiagnostics().updateCycles, cycles + 10) << "the thread did not run";
+        const auto after = audio::audioDiagnostics();
+        EXPECT_GT(after.updateCycles, before.updateCycles + 10) << "the thread did not run";
+        EXPECT_EQ(after.contendedLocks, before.contendedLocks);
         EXPECT_EQ(BASS_ChannelIsActive(chain.dwOutStream()),
                   static_cast<DWORD>(BASS_ACTIVE_PLAYING));
         EXPECT_EQ(counted, 0);

@@ -7,7 +7,6 @@
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
 #include "dsp/ReduceOffline.h"
-#include "dsp/ReduceProc.h"
 
 #include <gtest/gtest.h>
 
@@ -86,16 +85,7 @@ class ChainTest : public ::testing::Test {
         capture = useAudioDriver(driver);
         ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
         ASSERT_TRUE(BASS_SetConfig(BASS_CONFIG_BUFFER, 1100));
-        MakeChain(false);
-    }
-
-    void MakeChain(bool programInstance) {
-        chain.reset();
-        ReduceProcessor& p = programInstance ? TheReduceProcessor() : ownProcessor;
-        p.SoundQueue().Clear();
-        p.HistoryQueue().Clear();
-        p.TailQueue().Clear();
-        chain = std::make_unique<StreamChain>(p, tap);
+        chain = std::make_unique<StreamChain>(tap);
     }
 
     ChainControls Controls(std::string path) const {
@@ -112,8 +102,6 @@ class ChainTest : public ::testing::Test {
         return readCapture(capture);
     }
 
-    ReduceParams ownParams;
-    ReduceProcessor ownProcessor{ownParams};
     OutputTap tap{4096};
     std::unique_ptr<StreamChain> chain;
     fs::path capture;
@@ -134,7 +122,7 @@ TEST_F(ChainTest, UnusableSourcesReleaseTheOldChainAndLeaveNoSource) {
     for (const std::string& path :
          {std::string(), text, (fixtureDir() / "missing.wav").string(), disguised}) {
         SCOPED_TRACE(path);
-        ownParams.VREnable = true;
+        chain->Params().VREnable = true;
         chain->Play(Controls(good));
         const HSTREAM oldStream = chain->dwStream(), oldFx = chain->dwFxStream(),
                       oldOut = chain->dwOutStream();
@@ -182,7 +170,7 @@ TEST_P(ChainFallBack, OpensThroughTheOpenerTheExtensionNames) {
     ASSERT_NE(chain->dwStream(), 0u);
     EXPECT_EQ(chain->ChInfo().chans, 2u);
     EXPECT_EQ(chain->ChInfo().freq, 48000u);
-    EXPECT_EQ(ownProcessor.SourceRate(), 48000u);
+    EXPECT_EQ(chain->Processor().SourceRate(), 48000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, ChainFallBack,
@@ -235,8 +223,8 @@ TEST_F(ChainTest, TagsAreReadIntoFiveNamedLines) {
 
 // Pause holds the heard stream where it is; play goes on from there with the same streams.
 TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
-    ownParams.VREnable = true;
-    ownParams.VRFFTPoint = 8192;
+    chain->Params().VREnable = true;
+    chain->Params().VRFFTPoint = 8192;
     const std::string path = Wav("resume.wav", 44100 * 30, 6);
     chain->Play(Controls(path));
     const HSTREAM stream = chain->dwStream(), fx = chain->dwFxStream(), out = chain->dwOutStream();
@@ -259,7 +247,7 @@ TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
 // The device callback that starts after the pause plays silence, and every one after it.
 TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
     Init("disk");
-    ownParams.VREnable = false;
+    chain->Params().VREnable = false;
     chain->Play(Controls(Wav("pause.wav", 44100 * 4, 19)));
     const HSTREAM out = chain->dwOutStream();
     ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 44100; }));
@@ -289,14 +277,14 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
 
     for (ChainMode mode : {ChainMode::Playback, ChainMode::Export}) {
         SCOPED_TRACE(mode == ChainMode::Playback ? "playback" : "export");
-        ownParams.VRKeyChange = 0.0;
-        ownParams.VRTempo = 0.0;
+        chain->Params().VRKeyChange = 0.0;
+        chain->Params().VRTempo = 0.0;
         Build(*chain, mode, c);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), -3.0f);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE), BASS_TEMPO_ENGINE_HQ);
-        EXPECT_EQ(ownParams.VRKeyChange.load(), -3.0);
-        EXPECT_EQ(ownParams.VRTempo.load(), TempoPercentFromBar(c.Tempo));
+        EXPECT_EQ(chain->Params().VRKeyChange.load(), -3.0);
+        EXPECT_EQ(chain->Params().VRTempo.load(), TempoPercentFromBar(c.Tempo));
         // The volume is for listening only.
         EXPECT_EQ(Attribute(chain->dwOutStream(), BASS_ATTRIB_VOL),
                   mode == ChainMode::Playback ? 0.1f : 1.0f);
@@ -324,8 +312,8 @@ TEST_F(ChainTest, HandlersWithoutAChainStoreTheirValuesOnly) {
     chain->SetVolume(10.0f);
     chain->Pause();
     chain->Seek(1.0f);
-    EXPECT_EQ(ownParams.VRKeyChange.load(), 4.0);
-    EXPECT_NEAR(ownParams.VRTempo.load(), 99.986, 0.001);
+    EXPECT_EQ(chain->Params().VRKeyChange.load(), 4.0);
+    EXPECT_NEAR(chain->Params().VRTempo.load(), 99.986, 0.001);
 }
 
 // The switch changes the reduction only: what the window shows for key and tempo is heard.
@@ -339,10 +327,10 @@ TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
 
     for (bool on : {true, false}) {
         chain->SetReduction(on);
-        EXPECT_EQ(ownParams.VREnable.load(), on);
+        EXPECT_EQ(chain->Params().VREnable.load(), on);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), 2.0f);
-        EXPECT_EQ(ownParams.VRKeyChange.load(), 2.0);
+        EXPECT_EQ(chain->Params().VRKeyChange.load(), 2.0);
     }
 }
 
@@ -400,7 +388,7 @@ TEST_F(ChainTest, DragAndDropTakesTheFirstNonEmptyFile) {
 // Export mode -----------------------------------------------------------------------------
 
 TEST_F(ChainTest, AnExportChainPlaysAndAttachesNothing) {
-    ownParams.VREnable = true;
+    chain->Params().VREnable = true;
     const auto samples = Signal(20000, 13);
     const std::string path = writeWav("export.wav", samples, 2, 44100).string();
     chain->BuildForExport(Controls(path));
@@ -414,36 +402,9 @@ TEST_F(ChainTest, AnExportChainPlaysAndAttachesNothing) {
     }
     // Pulled by hand, the tempo stream gives the source untouched: no routine silenced it.
     EXPECT_EQ(decodeAll(chain->dwFxStream()), samples);
-    EXPECT_EQ(ownProcessor.SoundQueue().Count(), 0);
+    EXPECT_EQ(chain->Processor().SoundQueue().Count(), 0);
     char byte;
     EXPECT_EQ(tap.ReadUpTo(&byte, 1), 0u);
-}
-
-TEST_F(ChainTest, HandleZeroWritesToTheEncoderTheExportSets) {
-    ownParams.VREnable = false;
-    ownProcessor.SetEncoderPassThroughPause(0ms);
-    const auto samples = Signal(8000, 14);
-    const std::string path = writeWav("enc_in.wav", samples, 2, 44100).string();
-    chain->BuildForExport(Controls(path));
-    const std::u16string out = Utf8ToUtf16((fixtureDir() / "enc_out.wav").string());
-    chain->SetEncoder(BASS_Encode_Start(chain->dwOutStream(), out.c_str(),
-                                        BASS_ENCODE_UNICODE | BASS_ENCODE_QUEUE | BASS_ENCODE_PCM,
-                                        nullptr, nullptr));
-    ASSERT_NE(chain->dwEncoder(), 0u);
-    std::vector<int16_t> block(4000);
-    for (;;) {
-        const DWORD n = BASS_ChannelGetData(chain->dwFxStream(), block.data(), 8000);
-        if (n == static_cast<DWORD>(-1) || n == 0)
-            break;
-        chain->ReduceRoutine()(0, chain->dwFxStream(), block.data(), n, chain->ReduceUser());
-        EXPECT_TRUE(
-            std::all_of(block.begin(), block.begin() + n / 2, [](int16_t s) { return s == 0; }));
-    }
-    ASSERT_TRUE(BASS_Encode_Stop(chain->dwEncoder()));
-    chain->SetEncoder(0);
-    const HSTREAM written =
-        BASS_StreamCreateFile(FALSE, out.c_str(), 0, 0, BASS_UNICODE | BASS_STREAM_DECODE);
-    EXPECT_EQ(decodeAll(written), samples);
 }
 
 // What is heard --------------------------------------------------------------------------
@@ -456,16 +417,10 @@ size_t Find(const std::vector<int16_t>& hay, const std::vector<int16_t>& needle,
     return it == hay.end() ? std::string::npos : static_cast<size_t>(it - hay.begin());
 }
 
-class ChainHeard : public ChainTest, public ::testing::WithParamInterface<bool> {};
-
-// With the reduction on, the device plays what the processor makes of the decoded source,
-// whether the chain was given the program's processor or one of its own (playback renders
-// with a processor of the chain's own, on the same parameters).
-TEST_P(ChainHeard, TheDevicePlaysTheProcessorsOutput) {
+// With the reduction on, the device plays what the processor makes of the decoded source.
+TEST_F(ChainTest, TheDevicePlaysTheProcessorsOutput) {
     Init("disk");
-    const bool program = GetParam();
-    MakeChain(program);
-    ReduceParams& params = program ? VR : ownParams;
+    ReduceParams& params = chain->Params();
     params.VREnable = true;
     params.VRFFTPoint = 8192;
 
@@ -505,12 +460,9 @@ TEST_P(ChainHeard, TheDevicePlaysTheProcessorsOutput) {
         ASSERT_EQ(heard[at + i], sounding[i]) << "sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Processors, ChainHeard, ::testing::Values(false, true),
-                         [](const auto& param) { return param.param ? "Program" : "Own"; });
-
 TEST_F(ChainTest, PauseThenAnotherFileThenPlayStartsThatFileFromItsBeginning) {
     Init("disk");
-    ownParams.VREnable = false;
+    chain->Params().VREnable = false;
     const std::string first = Wav("first.wav", 44100 * 3, 16);
     const auto second = Signal(30000, 17);
     const std::string secondPath = writeWav("second.wav", second, 2, 44100).string();
@@ -535,7 +487,7 @@ TEST_F(ChainTest, PauseThenAnotherFileThenPlayStartsThatFileFromItsBeginning) {
 
 // The output tap sees the blocks the push stream plays: pieces of the source here.
 TEST_F(ChainTest, TheTapHoldsABlockOfWhatIsPlayed) {
-    ownParams.VREnable = false;
+    chain->Params().VREnable = false;
     const auto samples = Signal(44100 * 2, 18);
     chain->Play(Controls(writeWav("tap.wav", samples, 2, 44100).string()));
     std::vector<int16_t> block(1024);

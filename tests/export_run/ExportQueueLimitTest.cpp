@@ -82,10 +82,8 @@ struct PipedRun {
     }
 
     fs::path Pipe;
-    ReduceParams Params;
-    ReduceProcessor Processor{Params};
     OutputTap Tap;
-    StreamChain Chain{Processor, Tap};
+    StreamChain Chain{Tap};
     TExportState State;
     CountingView View;
     std::unique_ptr<TExportRun> Run;

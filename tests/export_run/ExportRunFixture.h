@@ -49,14 +49,14 @@ class RecordingView : public TExportView {
     void ShowError(const std::string& text) override { Boxes.push_back({'E', text}); }
 };
 
-// A processor, its chain and a run over them, with a window that records.
+// A chain (with its processor) and a run over it, with a window that records.
 struct Rig {
     explicit Rig(TExportOptions options = {});
 
-    ReduceParams Params;
-    ReduceProcessor Processor{Params};
     OutputTap Tap;
-    StreamChain Chain{Processor, Tap};
+    StreamChain Chain{Tap};
+    ReduceParams& Params = Chain.Params();
+    ReduceProcessor& Processor = Chain.Processor();
     TExportState State;
     RecordingView View;
     TExportRun Run;
