@@ -1,13 +1,14 @@
 #include "cli/FileExport.h"
 
 #include "cli/CliOptions.h"
-#include "cli/ControlParams.h"
+#include "controls/ControlParameters.h"
 #include "export/EncoderCatalogue.h"
 #include "export/ExportRun.h"
 #include "export/SameFile.h"
 #include "audio/include/StandardOutput.h"
 #include "audio/include/bass.h"
 #include "engine/StreamChain.h"
+#include "dsp/ReduceParams.h"
 
 #include <cerrno>
 #include <chrono>
@@ -103,7 +104,7 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
     const auto started = std::chrono::steady_clock::now();
 
     ReduceParams params;
-    SetParamsFromControls(job.Controls, params);
+    ApplyControls(job.Controls, params);
     ReduceProcessor processor(params);
     OutputTap tap;
     StreamChain chain(processor, tap);
@@ -135,9 +136,9 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
 
     ChainControls controls;
     controls.Path = input;
-    controls.KeyChange = job.Controls.SpinKeyChange;
-    controls.Tempo = static_cast<float>(job.Controls.TrackTempo);
-    controls.HighQuality = job.Controls.SwitchStretcher;
+    controls.KeyChange = job.Controls[ControlId::SpinKeyChange];
+    controls.Tempo = static_cast<float>(job.Controls[ControlId::TrackTempo]);
+    controls.HighQuality = job.Controls[ControlId::SwitchStretcher] != 0.0;
     const TExportResult exported = run.Button5Click(controls);
 
     TJobResult result;

@@ -3,6 +3,7 @@
 
 #include "app/widgets/CalloutPanel.h"
 #include "app/logic/DebugPanel.h"
+#include "controls/ControlParameters.h"
 
 #include "dsp/ReduceParams.h"
 
@@ -21,18 +22,8 @@ void TForm1::CheckBox1Change(QObject*) {
 }
 
 void TForm1::Timer3Timer(QObject*) {
-    DebugSnapshot snapshot;
-    snapshot.enable = corvanel::VREnable.load();
-    snapshot.fftPoint = corvanel::VRFFTPoint.load();
-    snapshot.aParam = corvanel::VRAParam.load();
-    snapshot.pParam = corvanel::VRPParam.load();
-    snapshot.panPot = corvanel::VRPanPot.load();
-    snapshot.band1 = corvanel::VRBand1.load();
-    snapshot.band2 = corvanel::VRBand2.load();
-    snapshot.inverse = corvanel::VRInverse.load();
-    snapshot.keyChange = corvanel::VRKeyChange.load();
-    snapshot.tempo = corvanel::VRTempo.load();
+    const corvanel::ParameterValues params = corvanel::ParametersOf(corvanel::VR);
 
     // Replaced whole: the list is rebuilt from nothing and stays scrolled to its top.
-    Memo1->setPlainText(DebugLines(snapshot, QDateTime::currentDateTime()).join(u'\n'));
+    Memo1->setPlainText(DebugLines(params, QDateTime::currentDateTime()).join(u'\n'));
 }

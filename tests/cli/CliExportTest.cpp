@@ -77,17 +77,17 @@ class WindowView final : public TExportView {
     std::string Shown;
 };
 
-std::string WindowExport(const TSettingsControls& c, int quality, const fs::path& input,
+std::string WindowExport(const ControlValues& c, int quality, const fs::path& input,
                          const fs::path& output) {
     ReduceProcessor& processor = TheReduceProcessor();
-    VREnable = c.Switch1;
-    VRInverse = c.Switch2;
-    VRAParam = static_cast<double>(static_cast<float>(c.TrackAParam));
-    VRPParam = static_cast<double>(static_cast<float>(c.TrackPParam));
-    VRPanPot = static_cast<double>(static_cast<float>(c.TrackPanPot));
-    processor.ChangeFrameSize(FFTPointFromIndex(c.PopboxFFT));
-    VRBand1 = BandEdgeFromBar(static_cast<float>(c.Freqbar1));
-    VRBand2 = BandEdgeFromBar(static_cast<float>(c.Freqbar2));
+    VREnable = c[ControlId::Switch1] != 0.0;
+    VRInverse = c[ControlId::Switch2] != 0.0;
+    VRAParam = static_cast<double>(static_cast<float>(c[ControlId::TrackAParam]));
+    VRPParam = static_cast<double>(static_cast<float>(c[ControlId::TrackPParam]));
+    VRPanPot = static_cast<double>(static_cast<float>(c[ControlId::TrackPanPot]));
+    processor.ChangeFrameSize(FFTPointFromIndex(static_cast<int>(c[ControlId::PopboxFFT])));
+    VRBand1 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar1]));
+    VRBand2 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar2]));
 
     OutputTap tap;
     StreamChain chain(processor, tap);
@@ -99,9 +99,9 @@ std::string WindowExport(const TSettingsControls& c, int quality, const fs::path
     TExportRun run(chain, state, view);
     ChainControls controls;
     controls.Path = input.string();
-    controls.KeyChange = c.SpinKeyChange;
-    controls.Tempo = static_cast<float>(c.TrackTempo);
-    controls.HighQuality = c.SwitchStretcher;
+    controls.KeyChange = c[ControlId::SpinKeyChange];
+    controls.Tempo = static_cast<float>(c[ControlId::TrackTempo]);
+    controls.HighQuality = c[ControlId::SwitchStretcher] != 0.0;
     const TExportResult result = run.Button5Click(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;
     return view.Shown;
@@ -109,8 +109,8 @@ std::string WindowExport(const TSettingsControls& c, int quality, const fs::path
 
 struct IdentityCase {
     const char* Name;
-    const char* Settings; // settings file the window loaded; nullptr: none
-    std::function<void(TSettingsControls&)> Window; // then the user's moves
+    const char* Settings;                       // settings file the window loaded; nullptr: none
+    std::function<void(ControlValues&)> Window; // then the user's moves
     int Quality;
     const char* Extension;
     const char* CliArgs;
@@ -128,7 +128,7 @@ TEST_P(WindowIdentityTest, SameBytesAsTheWindowsExport) {
     const fs::path input = P("song.wav");
     WriteWav(input, 2, 44100, 3.0);
 
-    TSettingsControls controls; // the window's start-up controls
+    ControlValues controls; // the window's start-up controls
     if (c.Settings != nullptr) {
         std::ofstream(P("corvanel.ini")) << c.Settings;
         const auto settings = LoadSettingsFile(P("corvanel.ini"));
@@ -151,28 +151,30 @@ TEST_P(WindowIdentityTest, SameBytesAsTheWindowsExport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exports, WindowIdentityTest,
-    ::testing::Values(
-        IdentityCase{"WavReductionOnBandTyped", nullptr,
-                     [](TSettingsControls& c) { c.Switch1 = true; }, 1, ".wav", "--band 200 16500"},
-        IdentityCase{"Mp3FromTheSettingsFile",
-                     "[Parameters]\nEnable=1\nParamAmplitude=35.5\nParamPhase=22.34\n"
-                     "ParamPanPot=-3\nFFTPoint=8192\nKeyChange=2\nTempo=12\nFreqRangeA=150\n"
-                     "FreqRangeB=9000\n",
-                     nullptr, 0, ".mp3", "--settings corvanel.ini -f mp3 -q lo"},
-        IdentityCase{"FlacInverseWithPan", nullptr,
-                     [](TSettingsControls& c) {
-                         c.Switch1 = true;
-                         c.Switch2 = true;
-                         c.TrackPanPot = 5.0;
-                         c.PopboxFFT = 2;
-                     },
-                     2, ".flac", "--inverse --pan 5 --fft 32768 -f flac -q hi"},
-        IdentityCase{"WavReductionOffKeyAndTempo", nullptr,
-                     [](TSettingsControls& c) {
-                         c.SpinKeyChange = -3.0;
-                         c.TrackTempo = static_cast<double>(static_cast<float>(std::log10(0.8)));
-                     },
-                     1, ".wav", "--off --key -3 --tempo -20"}),
+    ::testing::Values(IdentityCase{"WavReductionOnBandTyped", nullptr,
+                                   [](ControlValues& c) { c[ControlId::Switch1] = 1.0; }, 1, ".wav",
+                                   "--band 200 16500"},
+                      IdentityCase{
+                          "Mp3FromTheSettingsFile",
+                          "[Parameters]\nEnable=1\nParamAmplitude=35.5\nParamPhase=22.34\n"
+                          "ParamPanPot=-3\nFFTPoint=8192\nKeyChange=2\nTempo=12\nFreqRangeA=150\n"
+                          "FreqRangeB=9000\n",
+                          nullptr, 0, ".mp3", "--settings corvanel.ini -f mp3 -q lo"},
+                      IdentityCase{"FlacInverseWithPan", nullptr,
+                                   [](ControlValues& c) {
+                                       c[ControlId::Switch1] = 1.0;
+                                       c[ControlId::Switch2] = 1.0;
+                                       c[ControlId::TrackPanPot] = 5.0;
+                                       c[ControlId::PopboxFFT] = 2;
+                                   },
+                                   2, ".flac", "--inverse --pan 5 --fft 32768 -f flac -q hi"},
+                      IdentityCase{"WavReductionOffKeyAndTempo", nullptr,
+                                   [](ControlValues& c) {
+                                       c[ControlId::SpinKeyChange] = -3.0;
+                                       c[ControlId::TrackTempo] =
+                                           static_cast<double>(static_cast<float>(std::log10(0.8)));
+                                   },
+                                   1, ".wav", "--off --key -3 --tempo -20"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(CliExportTest, EachBadInputFailsAloneAndTheBatchGoesOn) {
@@ -529,7 +531,7 @@ TEST_F(CliExportTest, AnAbortClosesTheOutputWithWhatWasWritten) {
     TFileExport job;
     job.Input = P("long.wav").string();
     job.Output = P("long_vr.wav").string();
-    job.Controls.Switch1 = true;
+    job.Controls[ControlId::Switch1] = 1.0;
     job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
     const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
     const std::atomic<bool> abort{true};
