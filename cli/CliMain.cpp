@@ -75,7 +75,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     const std::vector<TPlannedFile> plan = PlanBatch(options, format.Extension);
     // Read once, before any job starts; the batch never writes the memory.
-    std::vector<TSettingsControls> controls(plan.size(), options.Controls);
+    std::vector<ControlValues> controls(plan.size(), options.Controls);
     if (options.PerSong) {
         const SongMemory memory(SongMemoryPath());
         if (!memory.Problem().empty())

@@ -93,7 +93,7 @@ class TParser {
     std::string Apply(const TOptionSpec& spec, const std::string& shownName,
                       const std::vector<std::string>& values) {
         const std::string name = spec.Long;
-        TSettingsControls& c = FOptions.Controls;
+        ControlValues& c = FOptions.Controls;
         if (name == "output") {
             if (values[0].empty())
                 return shownName + ": an empty file name";
@@ -119,44 +119,44 @@ class TParser {
                 return shownName + ": expected lo, md or hi, not \"" + values[0] + "\"";
             FOptions.Quality = found;
         } else if (name == "off") {
-            c.Switch1 = false;
+            c[ControlId::Switch1] = 0.0;
         } else if (name == "inverse") {
-            c.Switch2 = true;
+            c[ControlId::Switch2] = 1.0;
         } else if (name == "mode") {
             if (values[0] != "exact" && values[0] != "soft")
                 return shownName + ": expected exact or soft, not \"" + values[0] + "\"";
-            c.SwitchSoftMode = values[0] == "soft";
+            c[ControlId::SwitchSoftMode] = values[0] == "soft" ? 1.0 : 0.0;
         } else if (name == "amplitude") {
-            return PutNumber(shownName, values[0], ControlId::TrackAParam, c.TrackAParam);
+            return PutNumber(shownName, values[0], ControlId::TrackAParam);
         } else if (name == "phase") {
-            return PutNumber(shownName, values[0], ControlId::TrackPParam, c.TrackPParam);
+            return PutNumber(shownName, values[0], ControlId::TrackPParam);
         } else if (name == "pan") {
-            return PutNumber(shownName, values[0], ControlId::TrackPanPot, c.TrackPanPot);
+            return PutNumber(shownName, values[0], ControlId::TrackPanPot);
         } else if (name == "key") {
-            return PutNumber(shownName, values[0], ControlId::SpinKeyChange, c.SpinKeyChange);
+            return PutNumber(shownName, values[0], ControlId::SpinKeyChange);
         } else if (name == "fft") {
             const auto n = ParseInteger(values[0]);
             if (!n || (*n != 8192 && *n != 16384 && *n != 32768))
                 return shownName + ": expected 8192, 16384 or 32768, not \"" + values[0] + "\"";
-            c.PopboxFFT = static_cast<int>(
-                ControlFromSetting(ControlRowOf(ControlId::PopboxFFT), *n, c.PopboxFFT));
+            c[ControlId::PopboxFFT] =
+                ControlFromSetting(ControlRowOf(ControlId::PopboxFFT), *n, c[ControlId::PopboxFFT]);
         } else if (name == "band") {
             for (int i = 0; i < 2; ++i) {
                 const auto hz = ParseNumber(values[i]);
                 if (!hz || *hz <= 0.0)
                     return shownName + ": \"" + values[i] + "\" is not a frequency in Hz";
             }
-            PutSetting(shownName, *ParseNumber(values[0]), ControlId::Freqbar1, c.Freqbar1);
-            PutSetting(shownName, *ParseNumber(values[1]), ControlId::Freqbar2, c.Freqbar2);
+            PutSetting(shownName, *ParseNumber(values[0]), ControlId::Freqbar1);
+            PutSetting(shownName, *ParseNumber(values[1]), ControlId::Freqbar2);
         } else if (name == "tempo") {
             const auto percent = ParseNumber(values[0]);
             if (!percent || *percent <= -100.0)
                 return shownName + ": \"" + values[0] + "\" is not a tempo change in percent";
-            PutSetting(shownName, *percent, ControlId::TrackTempo, c.TrackTempo);
+            PutSetting(shownName, *percent, ControlId::TrackTempo);
         } else if (name == "stretcher") {
             if (values[0] != "standard" && values[0] != "hq")
                 return shownName + ": expected standard or hq, not \"" + values[0] + "\"";
-            c.SwitchStretcher = values[0] == "hq";
+            c[ControlId::SwitchStretcher] = values[0] == "hq" ? 1.0 : 0.0;
         } else if (name == "settings") {
             const auto settings = FLoader(values[0]);
             if (!settings) {
@@ -166,7 +166,7 @@ class TParser {
                        (read == TTextFileRead::Read ? "" : " (" + Describe(read) + ")");
             }
             // The window loads into its start-up controls, whatever came before.
-            c = ControlsFromSettings(*settings, TSettingsControls{});
+            c = ControlsFromSettings(*settings, ControlValues{});
         } else if (name == "jobs") {
             const auto n = ParseInteger(values[0]);
             if (!n || *n < 1)
@@ -188,8 +188,8 @@ class TParser {
     }
 
   private:
-    std::string PutNumber(const std::string& shownName, const std::string& text, ControlId id,
-                          double& control) {
+    std::string PutNumber(const std::string& shownName, const std::string& text, ControlId id) {
+        double& control = FOptions.Controls[id];
         const ControlRange& range = ControlRowOf(id).Range;
         const auto value = ParseNumber(text);
         if (!value)
@@ -206,7 +206,8 @@ class TParser {
 
     // A value in the settings file's units, put into its control by the control's rule (the
     // band and tempo bars hold logarithms).
-    void PutSetting(const std::string& shownName, double given, ControlId id, double& control) {
+    void PutSetting(const std::string& shownName, double given, ControlId id) {
+        double& control = FOptions.Controls[id];
         const ControlRow& row = ControlRowOf(id);
         const double barValue = ControlValueOfSetting(row, given);
         control = ConstrainToControl(row.Range, barValue, control);

@@ -32,7 +32,7 @@ struct TCliOptions {
     std::optional<std::string> Format; // -f: extension without its dot, as given
     int Quality = 1;                   // 0 "lo", 1 "md", 2 "hi": the catalogue's template
     // The window's controls after every option; the reduction is on unless --off.
-    TSettingsControls Controls = StartControls();
+    ControlValues Controls = StartControls();
     int Jobs = 0; // 0: one per core
     bool Quiet = false;
     bool Force = false;
@@ -41,9 +41,9 @@ struct TCliOptions {
     // Values a control held at another value than given (out of range, between steps).
     std::vector<std::string> Notes;
 
-    static TSettingsControls StartControls() {
-        TSettingsControls c;
-        c.Switch1 = true;
+    static ControlValues StartControls() {
+        ControlValues c;
+        c[ControlId::Switch1] = 1.0;
         return c;
     }
 };

@@ -1,13 +1,14 @@
 #include "cli/FileExport.h"
 
 #include "cli/CliOptions.h"
-#include "cli/ControlParams.h"
+#include "controls/ControlParameters.h"
 #include "export/EncoderCatalogue.h"
 #include "export/ExportRun.h"
 #include "export/SameFile.h"
 #include "audio/include/StandardOutput.h"
 #include "audio/include/bass.h"
 #include "engine/StreamChain.h"
+#include "dsp/ReduceParams.h"
 
 #include <cerrno>
 #include <chrono>
@@ -104,7 +105,7 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
 
     OutputTap tap;
     StreamChain chain(tap);
-    SetParamsFromControls(job.Controls, chain.Params());
+    ApplyControls(job.Controls, chain.Params());
     chain.Processor().PrepareFrameSize(chain.Params().VRFFTPoint.load());
 
     const bool toStdout = job.Output == kStandardStream;
@@ -134,9 +135,9 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
 
     ChainControls controls;
     controls.Path = input;
-    controls.KeyChange = job.Controls.SpinKeyChange;
-    controls.Tempo = static_cast<float>(job.Controls.TrackTempo);
-    controls.HighQuality = job.Controls.SwitchStretcher;
+    controls.KeyChange = job.Controls[ControlId::SpinKeyChange];
+    controls.Tempo = static_cast<float>(job.Controls[ControlId::TrackTempo]);
+    controls.HighQuality = job.Controls[ControlId::SwitchStretcher] != 0.0;
     const TExportResult exported = run.Button5Click(controls);
 
     TJobResult result;

@@ -8,7 +8,7 @@
 // between two calls but the audio layer, which is thread-safe.
 #include "export/EncoderCatalogue.h"
 #include "cli/JobRunner.h"
-#include "controls/Settings.h"
+#include "controls/ControlValues.h"
 
 #include <atomic>
 #include <functional>
@@ -17,13 +17,13 @@
 namespace corvanel::cli {
 
 struct TFileExport {
-    std::string Input;          // "-": standard input
-    std::string Output;         // "-": standard output, in the format of Extension
-    std::string Extension;      // with its dot; the output's own extension when it has one
-    TSettingsControls Controls; // the window's controls
-    int Quality = 1;            // QualitySelecter
-    std::string EncodeDir;      // the catalogue's folder, ending in a separator
-    bool Force = false;         // replace a file that took the output's name meanwhile
+    std::string Input;      // "-": standard input
+    std::string Output;     // "-": standard output, in the format of Extension
+    std::string Extension;  // with its dot; the output's own extension when it has one
+    ControlValues Controls; // the window's controls
+    int Quality = 1;        // QualitySelecter
+    std::string EncodeDir;  // the catalogue's folder, ending in a separator
+    bool Force = false;     // replace a file that took the output's name meanwhile
 };
 
 // Written, Failed (with the run's message, the system's reason when the input cannot be

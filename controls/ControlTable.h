@@ -2,8 +2,9 @@
 // The main window's controls that carry a saved setting, one row each: range and step, the
 // step of one key move, the value the window is built with and the one start-up leaves it at,
 // whether a reset restores it, its settings key with the file's default, and the rule that
-// turns the control's value into its parameter. The window, the settings loader, the key
-// commands, the resets and the command-line tool all read their rules from here.
+// turns the control's value into its parameter, and which parameter that is. The window, the
+// settings loader, the key commands, the resets and the command-line tool all read their rules from
+// here.
 //
 // Units are the controls' own: dB of attenuation (VolumeBar), dB (TrackAParam), degrees
 // (TrackPParam), dB (TrackPanPot), item index (PopboxFFT), semitones (SpinKeyChange), log10 of
@@ -16,6 +17,8 @@
 #include <string_view>
 
 namespace corvanel {
+
+struct ReduceParams;
 
 // In the settings file's key order.
 enum class ControlId {
@@ -52,6 +55,13 @@ enum class ControlRule {
     Frequency, // log10 of Hz: 10^v; from the file: log10(Hz)
 };
 
+// The processor's parameter a control sets (dsp/ReduceParams.h), in the parameter's units;
+// empty for a control that sets none (the volume bar, the tempo stream's engine switch).
+struct ParameterSlot {
+    void (*Store)(ReduceParams& params, double value) = nullptr;
+    double (*Load)(const ReduceParams& params) = nullptr;
+};
+
 struct ControlRow {
     ControlId Id;
     std::string_view Name; // the window's name of the control
@@ -64,6 +74,7 @@ struct ControlRow {
     std::string_view Key;
     double FileDefault; // a missing or unreadable key reads as this, in the file's units
     ControlRule Rule;
+    ParameterSlot Parameter;
 };
 
 const std::array<ControlRow, kControlCount>& ControlRows();

@@ -2,77 +2,73 @@
 
 #include "controls/ControlRules.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace corvanel {
 
 namespace {
 
-using C = ControlId;
+// How a row's value is written: switches as 0/1, the frame length as a whole number (read in
+// hexadecimal too), the rest as a number with a fraction.
+enum class FileForm { Bool, Integer, Float };
 
-double Read(const TIniFile& file, C id, double def) {
-    const ControlRow& row = ControlRowOf(id);
-    return file.ReadFloat(row.Section, row.Key, def);
-}
-bool Read(const TIniFile& file, C id, bool def) {
-    const ControlRow& row = ControlRowOf(id);
-    return file.ReadBool(row.Section, row.Key, def);
-}
-std::int32_t Read(const TIniFile& file, C id, std::int32_t def) {
-    const ControlRow& row = ControlRowOf(id);
-    return file.ReadInteger(row.Section, row.Key, def);
-}
-
-void Write(TIniFile& file, C id, double value) {
-    const ControlRow& row = ControlRowOf(id);
-    file.WriteFloat(row.Section, row.Key, value);
-}
-void Write(TIniFile& file, C id, bool value) {
-    const ControlRow& row = ControlRowOf(id);
-    file.WriteBool(row.Section, row.Key, value);
-}
-void Write(TIniFile& file, C id, std::int32_t value) {
-    const ControlRow& row = ControlRowOf(id);
-    file.WriteInteger(row.Section, row.Key, value);
+FileForm FormOf(const ControlRow& row) {
+    switch (row.Rule) {
+    case ControlRule::Switch:
+        return FileForm::Bool;
+    case ControlRule::FrameSize:
+        return FileForm::Integer;
+    default:
+        return FileForm::Float;
+    }
 }
 
-double Limited(C id, double settingValue, double current) {
-    return ControlFromSetting(ControlRowOf(id), settingValue, current);
+std::int32_t WholeNumber(double value) {
+    if (std::isnan(value))
+        return 0;
+    return static_cast<std::int32_t>(
+        std::clamp(value, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
 } // namespace
 
 TSettings ReadSettings(const TIniFile& file) {
-    const TSettings def;
     TSettings s;
-    s.Volume = Read(file, C::VolumeBar, def.Volume);
-    s.Enable = Read(file, C::Switch1, def.Enable);
-    s.Inverse = Read(file, C::Switch2, def.Inverse);
-    s.ParamAmplitude = Read(file, C::TrackAParam, def.ParamAmplitude);
-    s.ParamPhase = Read(file, C::TrackPParam, def.ParamPhase);
-    s.ParamPanPot = Read(file, C::TrackPanPot, def.ParamPanPot);
-    s.FFTPoint = Read(file, C::PopboxFFT, def.FFTPoint);
-    s.KeyChange = Read(file, C::SpinKeyChange, def.KeyChange);
-    s.Tempo = Read(file, C::TrackTempo, def.Tempo);
-    s.FreqRangeA = Read(file, C::Freqbar1, def.FreqRangeA);
-    s.FreqRangeB = Read(file, C::Freqbar2, def.FreqRangeB);
-    s.Stretcher = Read(file, C::SwitchStretcher, def.Stretcher);
-    s.SoftMode = Read(file, C::SwitchSoftMode, def.SoftMode);
+    for (const ControlRow& row : ControlRows()) {
+        const double def = s[row.Id];
+        switch (FormOf(row)) {
+        case FileForm::Bool:
+            s[row.Id] = file.ReadBool(row.Section, row.Key, def != 0.0) ? 1.0 : 0.0;
+            break;
+        case FileForm::Integer:
+            s[row.Id] = file.ReadInteger(row.Section, row.Key, WholeNumber(def));
+            break;
+        case FileForm::Float:
+            s[row.Id] = file.ReadFloat(row.Section, row.Key, def);
+            break;
+        }
+    }
     return s;
 }
 
 void WriteSettings(TIniFile& file, const TSettings& s) {
-    Write(file, C::VolumeBar, s.Volume);
-    Write(file, C::Switch1, s.Enable);
-    Write(file, C::Switch2, s.Inverse);
-    Write(file, C::TrackAParam, s.ParamAmplitude);
-    Write(file, C::TrackPParam, s.ParamPhase);
-    Write(file, C::TrackPanPot, s.ParamPanPot);
-    Write(file, C::PopboxFFT, s.FFTPoint);
-    Write(file, C::SpinKeyChange, s.KeyChange);
-    Write(file, C::TrackTempo, s.Tempo);
-    Write(file, C::Freqbar1, s.FreqRangeA);
-    Write(file, C::Freqbar2, s.FreqRangeB);
-    Write(file, C::SwitchStretcher, s.Stretcher);
-    Write(file, C::SwitchSoftMode, s.SoftMode);
+    for (const ControlRow& row : ControlRows()) {
+        switch (FormOf(row)) {
+        case FileForm::Bool:
+            file.WriteBool(row.Section, row.Key, s[row.Id] != 0.0);
+            break;
+        case FileForm::Integer:
+            file.WriteInteger(row.Section, row.Key, WholeNumber(s[row.Id]));
+            break;
+        case FileForm::Float:
+            file.WriteFloat(row.Section, row.Key, s[row.Id]);
+            break;
+        }
+    }
 }
 
 std::optional<TSettings> LoadSettingsFile(const std::filesystem::path& path) {
@@ -108,21 +104,10 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& executable) 
     return path;
 }
 
-TSettingsControls ControlsFromSettings(const TSettings& s, const TSettingsControls& current) {
-    TSettingsControls c = current;
-    c.VolumeBar = Limited(C::VolumeBar, s.Volume, current.VolumeBar);
-    c.Switch1 = Limited(C::Switch1, s.Enable, current.Switch1) != 0.0;
-    c.Switch2 = Limited(C::Switch2, s.Inverse, current.Switch2) != 0.0;
-    c.TrackAParam = Limited(C::TrackAParam, s.ParamAmplitude, current.TrackAParam);
-    c.TrackPParam = Limited(C::TrackPParam, s.ParamPhase, current.TrackPParam);
-    c.TrackPanPot = Limited(C::TrackPanPot, s.ParamPanPot, current.TrackPanPot);
-    c.PopboxFFT = static_cast<int>(Limited(C::PopboxFFT, s.FFTPoint, current.PopboxFFT));
-    c.SpinKeyChange = Limited(C::SpinKeyChange, s.KeyChange, current.SpinKeyChange);
-    c.TrackTempo = Limited(C::TrackTempo, s.Tempo, current.TrackTempo);
-    c.Freqbar1 = Limited(C::Freqbar1, s.FreqRangeA, current.Freqbar1);
-    c.Freqbar2 = Limited(C::Freqbar2, s.FreqRangeB, current.Freqbar2);
-    c.SwitchStretcher = Limited(C::SwitchStretcher, s.Stretcher, current.SwitchStretcher) != 0.0;
-    c.SwitchSoftMode = Limited(C::SwitchSoftMode, s.SoftMode, current.SwitchSoftMode) != 0.0;
+ControlValues ControlsFromSettings(const TSettings& s, const ControlValues& current) {
+    ControlValues c = current;
+    for (const ControlRow& row : ControlRows())
+        c[row.Id] = ControlFromSetting(row, s[row.Id], current[row.Id]);
     return c;
 }
 

@@ -7,37 +7,19 @@
 // (1: the high-quality key and tempo engine); SoftMode 0/1 (1: the soft reduction mode).
 // Threads: UI thread (plain functions; nothing shared).
 #include "controls/ControlTable.h"
+#include "controls/ControlValues.h"
 #include "controls/IniFile.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 
 namespace corvanel {
 
-// One value per key, with the defaults used when a key is missing or unreadable (the table's
-// file defaults). Loading fills it with what the file says (not yet limited); saving writes it
-// as it stands, so the window fills it from the parameters and the volume bar.
-struct TSettings {
-    // [Listening]
-    double Volume = ControlRowOf(ControlId::VolumeBar).FileDefault;
-    // [Parameters]
-    bool Enable = ControlRowOf(ControlId::Switch1).FileDefault != 0.0;
-    bool Inverse = ControlRowOf(ControlId::Switch2).FileDefault != 0.0;
-    double ParamAmplitude = ControlRowOf(ControlId::TrackAParam).FileDefault;
-    double ParamPhase = ControlRowOf(ControlId::TrackPParam).FileDefault;
-    double ParamPanPot = ControlRowOf(ControlId::TrackPanPot).FileDefault;
-    std::int32_t FFTPoint =
-        static_cast<std::int32_t>(ControlRowOf(ControlId::PopboxFFT).FileDefault);
-    double KeyChange = ControlRowOf(ControlId::SpinKeyChange).FileDefault;
-    double Tempo = ControlRowOf(ControlId::TrackTempo).FileDefault;
-    double FreqRangeA = ControlRowOf(ControlId::Freqbar1).FileDefault;
-    double FreqRangeB = ControlRowOf(ControlId::Freqbar2).FileDefault;
-    bool Stretcher = ControlRowOf(ControlId::SwitchStretcher).FileDefault != 0.0;
-    bool SoftMode = ControlRowOf(ControlId::SwitchSoftMode).FileDefault != 0.0;
-
-    bool operator==(const TSettings&) const = default;
-};
+// One value per key, indexed by its control's id: each control's parameter, which is what the
+// file holds (a missing or unreadable key reads as the table's file default). Loading fills it
+// with what the file says (not yet limited); saving writes it as it stands, so the window fills
+// it from the parameters.
+using TSettings = ParameterValues;
 
 TSettings ReadSettings(const TIniFile& file);
 // Every key, in the file's key order, into the file's present content.
@@ -56,29 +38,11 @@ bool SaveSettingsFile(const std::filesystem::path& file, const TSettings& settin
 // C:\x\corvanel.exe -> C:\x\corvanel.ini.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& executable);
 
-// What the loader puts into each control, limited by the control's range and step. The
-// defaults are the controls' values at start-up.
-struct TSettingsControls {
-    double VolumeBar = ControlRowOf(ControlId::VolumeBar).Start;
-    bool Switch1 = ControlRowOf(ControlId::Switch1).Start != 0.0;
-    bool Switch2 = ControlRowOf(ControlId::Switch2).Start != 0.0;
-    double TrackAParam = ControlRowOf(ControlId::TrackAParam).Start;
-    double TrackPParam = ControlRowOf(ControlId::TrackPParam).Start;
-    double TrackPanPot = ControlRowOf(ControlId::TrackPanPot).Start;
-    int PopboxFFT = static_cast<int>(ControlRowOf(ControlId::PopboxFFT).Start);
-    double SpinKeyChange = ControlRowOf(ControlId::SpinKeyChange).Start;
-    double TrackTempo = ControlRowOf(ControlId::TrackTempo).Start;
-    double Freqbar1 = ControlRowOf(ControlId::Freqbar1).Start;
-    double Freqbar2 = ControlRowOf(ControlId::Freqbar2).Start;
-    bool SwitchStretcher = ControlRowOf(ControlId::SwitchStretcher).Start != 0.0;
-    bool SwitchSoftMode = ControlRowOf(ControlId::SwitchSoftMode).Start != 0.0;
-};
-
 // `current` holds the controls' values before loading. Each value passes through its control's
 // rule (controls/ControlRules.h): PopboxFFT = round(log2(FFTPoint) - 13), halves to even;
 // TrackTempo = log10(Tempo / 100 + 1); Freqbar1/2 = log10(FreqRangeA/B). A result beyond a
 // control's range (an infinite one too, from a zero argument) takes the nearest end; one that is no
 // number (the log of a negative value) leaves the control as it is.
-TSettingsControls ControlsFromSettings(const TSettings& settings, const TSettingsControls& current);
+ControlValues ControlsFromSettings(const TSettings& settings, const ControlValues& current);
 
 } // namespace corvanel

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
-#include <type_traits>
 
 namespace corvanel {
 
@@ -58,49 +57,11 @@ std::filesystem::path SongMemoryPath() {
     return folder.empty() ? folder : folder / "songs.ini";
 }
 
-TSettingsControls WithSongSettings(const SongSettings& song, TSettingsControls c) {
+ControlValues WithSongSettings(const SongSettings& song, ControlValues c) {
     for (const ControlRow& row : ControlRows()) {
         const auto found = song.find(std::string(row.Key));
-        if (found == song.end() || !RememberedPerSong(row))
-            continue;
-        const auto put = [&](auto& field) {
-            field = static_cast<std::remove_reference_t<decltype(field)>>(
-                ControlFromSetting(row, found->second, static_cast<double>(field)));
-        };
-        switch (row.Id) {
-        case ControlId::Switch1:
-            put(c.Switch1);
-            break;
-        case ControlId::Switch2:
-            put(c.Switch2);
-            break;
-        case ControlId::TrackAParam:
-            put(c.TrackAParam);
-            break;
-        case ControlId::TrackPParam:
-            put(c.TrackPParam);
-            break;
-        case ControlId::TrackPanPot:
-            put(c.TrackPanPot);
-            break;
-        case ControlId::PopboxFFT:
-            put(c.PopboxFFT);
-            break;
-        case ControlId::SpinKeyChange:
-            put(c.SpinKeyChange);
-            break;
-        case ControlId::TrackTempo:
-            put(c.TrackTempo);
-            break;
-        case ControlId::Freqbar1:
-            put(c.Freqbar1);
-            break;
-        case ControlId::Freqbar2:
-            put(c.Freqbar2);
-            break;
-        default:
-            break;
-        }
+        if (found != song.end() && RememberedPerSong(row))
+            c[row.Id] = ControlFromSetting(row, found->second, c[row.Id]);
     }
     return c;
 }

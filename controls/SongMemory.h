@@ -12,7 +12,7 @@
 //
 // Threads: one object per thread; UI thread in the window, the batch's main thread in the CLI.
 #include "controls/ControlTable.h"
-#include "controls/Settings.h"
+#include "controls/ControlValues.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -37,7 +37,7 @@ std::filesystem::path SongMemoryPath();
 
 // The controls with a song's remembered values put in, each limited as its control limits it;
 // a control the song has no value for keeps its value in `controls`.
-TSettingsControls WithSongSettings(const SongSettings& song, TSettingsControls controls);
+ControlValues WithSongSettings(const SongSettings& song, ControlValues controls);
 
 class SongMemory {
   public:

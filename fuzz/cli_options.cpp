@@ -31,9 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TCliOptions& o = result.Options;
     CORVANEL_FUZZ_CHECK(o.Quality >= 0 && o.Quality <= 2);
     CORVANEL_FUZZ_CHECK(o.Jobs >= 0);
-    const TSettingsControls& c = o.Controls;
-    for (double v : {c.VolumeBar, c.TrackAParam, c.TrackPParam, c.TrackPanPot, c.SpinKeyChange,
-                     c.TrackTempo, c.Freqbar1, c.Freqbar2})
-        CORVANEL_FUZZ_CHECK(std::isfinite(v));
+    for (const ControlRow& row : ControlRows())
+        CORVANEL_FUZZ_CHECK(std::isfinite(o.Controls[row.Id]));
     return 0;
 }

@@ -21,24 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TIniFile file('.');
     file.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     const TSettings s = ReadSettings(file);
-    for (double v : {s.Volume, s.ParamAmplitude, s.ParamPhase, s.ParamPanPot, s.KeyChange, s.Tempo,
-                     s.FreqRangeA, s.FreqRangeB})
-        CORVANEL_FUZZ_CHECK(std::isfinite(v));
+    for (const ControlRow& row : ControlRows())
+        CORVANEL_FUZZ_CHECK(std::isfinite(s[row.Id]));
 
-    const TSettingsControls c = ControlsFromSettings(s, TSettingsControls{});
-    for (double v : {c.VolumeBar, c.TrackAParam, c.TrackPParam, c.TrackPanPot, c.SpinKeyChange,
-                     c.TrackTempo, c.Freqbar1, c.Freqbar2})
-        CORVANEL_FUZZ_CHECK(std::isfinite(v));
+    const ControlValues c = ControlsFromSettings(s, ControlValues{});
+    for (const ControlRow& row : ControlRows())
+        CORVANEL_FUZZ_CHECK(std::isfinite(c[row.Id]));
 
     // Saved into the file's own content, as the program does, and read again.
     WriteSettings(file, s);
     TIniFile again('.');
     again.LoadFromBytes("\xEF\xBB\xBF" + file.ToText());
     const TSettings r = ReadSettings(again);
-    CORVANEL_FUZZ_CHECK(r.Enable == s.Enable && r.Inverse == s.Inverse && r.FFTPoint == s.FFTPoint);
-    CORVANEL_FUZZ_CHECK(Same(s.Volume, r.Volume) && Same(s.ParamAmplitude, r.ParamAmplitude) &&
-                        Same(s.ParamPhase, r.ParamPhase) && Same(s.ParamPanPot, r.ParamPanPot) &&
-                        Same(s.KeyChange, r.KeyChange) && Same(s.Tempo, r.Tempo) &&
-                        Same(s.FreqRangeA, r.FreqRangeA) && Same(s.FreqRangeB, r.FreqRangeB));
+    for (const ControlRow& row : ControlRows()) {
+        // Switches and the frame length are whole numbers, the rest written as decimals.
+        const bool whole = row.Rule == ControlRule::Switch || row.Rule == ControlRule::FrameSize;
+        CORVANEL_FUZZ_CHECK(whole ? r[row.Id] == s[row.Id] : Same(s[row.Id], r[row.Id]));
+    }
     return 0;
 }

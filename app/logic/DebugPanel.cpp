@@ -47,27 +47,32 @@ QString FormatRounded(double value) {
     return QString::number(static_cast<qint64>(r));
 }
 
-QStringList DebugLines(const DebugSnapshot& p, const QDateTime& now,
+QStringList DebugLines(const corvanel::ParameterValues& p, const QDateTime& now,
                        const DisplaySeparators& separators) {
+    using C = corvanel::ControlId;
     const QString& dp = separators.decimal;
     return {
         QStringLiteral("Corvanel ver") + QLatin1String(corvanel::kProgramVersion),
         DateTimeText(now, separators),
         kRule,
-        QStringLiteral("VREnable:") + Bool(p.enable),
-        QStringLiteral("FFTPoint:") + QString::number(p.fftPoint),
-        QStringLiteral("AParam  :") + FormatFixed2(p.aParam, dp) + QStringLiteral(" [dB]"),
-        QStringLiteral("PParam  :") + FormatFixed2(p.pParam, dp) + QStringLiteral(" [Deg]"),
-        QStringLiteral("PanPot  :") + FormatFixed2(p.panPot, dp),
-        QStringLiteral("Band-1  :") + FormatRounded(p.band1) + QStringLiteral(" [Hz]"),
-        QStringLiteral("Band-2  :") + FormatRounded(p.band2) + QStringLiteral(" [Hz]"),
-        QStringLiteral("Inverse :") + Bool(p.inverse),
+        QStringLiteral("VREnable:") + Bool(p[C::Switch1] != 0.0),
+        QStringLiteral("FFTPoint:") + FormatRounded(p[C::PopboxFFT]),
+        QStringLiteral("AParam  :") + FormatFixed2(p[C::TrackAParam], dp) + QStringLiteral(" [dB]"),
+        QStringLiteral("PParam  :") + FormatFixed2(p[C::TrackPParam], dp) +
+            QStringLiteral(" [Deg]"),
+        QStringLiteral("PanPot  :") + FormatFixed2(p[C::TrackPanPot], dp),
+        QStringLiteral("Band-1  :") + FormatRounded(p[C::Freqbar1]) + QStringLiteral(" [Hz]"),
+        QStringLiteral("Band-2  :") + FormatRounded(p[C::Freqbar2]) + QStringLiteral(" [Hz]"),
+        QStringLiteral("Inverse :") + Bool(p[C::Switch2] != 0.0),
         kRule,
-        QStringLiteral("Pitch   :") + FormatRounded(p.keyChange) + QStringLiteral(" [semitone]"),
-        QStringLiteral("Speed   :") + FormatRounded(p.tempo) + QStringLiteral(" [percent]"),
+        QStringLiteral("Pitch   :") + FormatRounded(p[C::SpinKeyChange]) +
+            QStringLiteral(" [semitone]"),
+        QStringLiteral("Speed   :") + FormatRounded(p[C::TrackTempo]) +
+            QStringLiteral(" [percent]"),
     };
 }
 
-QStringList DebugLines(const DebugSnapshot& params, const QDateTime& now, const QLocale& locale) {
+QStringList DebugLines(const corvanel::ParameterValues& params, const QDateTime& now,
+                       const QLocale& locale) {
     return DebugLines(params, now, SeparatorsOf(locale));
 }

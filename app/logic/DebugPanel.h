@@ -1,34 +1,20 @@
 #pragma once
-// The debug panel's 14 lines (Timer3Timer rebuilds Memo1 from them every 250 ms). Parameter
-// units as stored: dB, degrees, Hz, semitones, percent, sample pairs. Pure; UI thread.
+// The debug panel's 14 lines (Timer3Timer rebuilds Memo1 from them every 250 ms), from the
+// reduction parameters read at one moment (controls/ControlParameters.h: ParametersOf), in
+// their own units: dB, degrees, Hz, semitones, percent, sample pairs. Pure; UI thread.
 
 #include "app/logic/DisplaySeparators.h"
+#include "controls/ControlValues.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 
-#include <cstdint>
-
-// The reduction parameters read at one moment.
-struct DebugSnapshot {
-    bool enable = false;      // VREnable
-    int32_t fftPoint = 16384; // VRFFTPoint
-    double aParam = 70;       // VRAParam
-    double pParam = 15;       // VRPParam
-    double panPot = 0;        // VRPanPot
-    double band1 = 200;       // VRBand1
-    double band2 = 16500;     // VRBand2
-    bool inverse = false;     // VRInverse
-    double keyChange = 0;     // VRKeyChange
-    double tempo = 0;         // VRTempo
-};
-
 inline constexpr int kDebugLineCount = 14;
 
-QStringList DebugLines(const DebugSnapshot& params, const QDateTime& now,
+QStringList DebugLines(const corvanel::ParameterValues& params, const QDateTime& now,
                        const DisplaySeparators& separators);
-QStringList DebugLines(const DebugSnapshot& params, const QDateTime& now,
+QStringList DebugLines(const corvanel::ParameterValues& params, const QDateTime& now,
                        const QLocale& locale = QLocale::system());
 
 // "%f": two decimals with the given decimal separator, no grouping; a value that rounds to

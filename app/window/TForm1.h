@@ -10,6 +10,7 @@
 #include "engine/OutputTap.h"
 #include "engine/StreamChain.h"
 #include "export/OutputChoice.h"
+#include "controls/ControlValues.h"
 #include "controls/PracticeSettings.h"
 
 #include "app/window/ActiveWindowKeys.h"
@@ -222,6 +223,16 @@ class TForm1 : public QWidget {
     static std::filesystem::path SettingsPath();
     void LoadSettings();
     void SaveSettings();
+
+    // The table's controls by id, found by their names: the value each holds, and a value put
+    // in through the widget, so that its change handler runs as when the user moves it.
+    double ControlValue(corvanel::ControlId id) const;
+    corvanel::ControlValues CurrentControls() const;
+    void PutControls(const corvanel::ControlValues& values);
+    // Runs every control's change handler, so that each parameter follows its control.
+    void ApplyEveryControl();
+    // A change handler's part for the processor: the control's parameter, by the table.
+    void ApplyToProcessor(corvanel::ControlId id);
 
     // Per-song memory: a song chosen to play brings back the settings it was last played
     // with, after the song left behind is remembered with the present ones.

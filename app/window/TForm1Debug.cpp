@@ -3,6 +3,7 @@
 
 #include "app/widgets/CalloutPanel.h"
 #include "app/logic/DebugPanel.h"
+#include "controls/ControlParameters.h"
 
 #include "dsp/ReduceParams.h"
 
@@ -21,18 +22,8 @@ void TForm1::CheckBox1Change(QObject*) {
 }
 
 void TForm1::Timer3Timer(QObject*) {
-    DebugSnapshot snapshot;
-    snapshot.enable = Params().VREnable.load();
-    snapshot.fftPoint = Params().VRFFTPoint.load();
-    snapshot.aParam = Params().VRAParam.load();
-    snapshot.pParam = Params().VRPParam.load();
-    snapshot.panPot = Params().VRPanPot.load();
-    snapshot.band1 = Params().VRBand1.load();
-    snapshot.band2 = Params().VRBand2.load();
-    snapshot.inverse = Params().VRInverse.load();
-    snapshot.keyChange = Params().VRKeyChange.load();
-    snapshot.tempo = Params().VRTempo.load();
+    const corvanel::ParameterValues params = corvanel::ParametersOf(Params());
 
     // Replaced whole: the list is rebuilt from nothing and stays scrolled to its top.
-    Memo1->setPlainText(DebugLines(snapshot, QDateTime::currentDateTime()).join(u'\n'));
+    Memo1->setPlainText(DebugLines(params, QDateTime::currentDateTime()).join(u'\n'));
 }

@@ -4,7 +4,7 @@
 
 #include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/ToggleSwitch.h"
-#include "controls/ControlTable.h"
+#include "controls/ControlParameters.h"
 #include "controls/PracticeSettings.h"
 #include "controls/Settings.h"
 #include "controls/SettingsLocation.h"
@@ -59,22 +59,10 @@ void TForm1::FormCreate(QObject*) {
     FViewStream = std::make_unique<OutputTap>();
     FChain = std::make_unique<StreamChain>(*FViewStream);
 
-    Params().VREnable.store(false);
-    Params().VRPanPot.store(0.0);
-    Params().VRKeyChange.store(0.0);
-    Params().VRTempo.store(0.0);
-    Params().VRInverse.store(false);
-    Params().VRMode.store(ReduceMode::Exact);
-
-    // Moving the bars raises their change handlers, which set the band edges and labels.
-    Freqbar1->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar1).Start));
-    Freqbar2->SetValue(static_cast<float>(ControlRowOf(ControlId::Freqbar2).Start));
-    SwitchStretcher->SetChecked(ControlRowOf(ControlId::SwitchStretcher).Start != 0.0);
-
-    // The thresholds and the frame length follow their controls' design values.
-    TrackAParamChange(nullptr);
-    TrackPParamChange(nullptr);
-    PopboxFFTChange(nullptr);
+    // Every control at its start-up value (the band bars move from their design values), and
+    // every parameter following its control.
+    PutControls(ControlValues{});
+    ApplyEveryControl();
 
     OpenDialog1Filter = QString::fromUtf8(kOpenFilter);
     VersionLabel->setText(QStringLiteral("Ver. ") + QLatin1String(kProgramVersion));
@@ -88,70 +76,16 @@ void TForm1::LoadSettings() {
     if (!settings)
         return;
 
-    TSettingsControls current;
-    current.VolumeBar = VolumeBar->Value();
-    current.Switch1 = Switch1->IsChecked();
-    current.Switch2 = Switch2->IsChecked();
-    current.SwitchSoftMode = SwitchSoftMode->IsChecked();
-    current.TrackAParam = TrackAParam->Value();
-    current.TrackPParam = TrackPParam->Value();
-    current.TrackPanPot = TrackPanPot->Value();
-    current.PopboxFFT = PopboxFFT->currentIndex();
-    current.SpinKeyChange = SpinKeyChange->value();
-    current.TrackTempo = TrackTempo->Value();
-    current.Freqbar1 = Freqbar1->Value();
-    current.Freqbar2 = Freqbar2->Value();
-    current.SwitchStretcher = SwitchStretcher->IsChecked();
-
     // Limited by each control's range and step already, halves to even; the spin box would
     // round a half away from zero itself.
-    const TSettingsControls c = ControlsFromSettings(*settings, current);
-    VolumeBar->SetValue(static_cast<float>(c.VolumeBar));
-    Switch1->SetChecked(c.Switch1);
-    Switch2->SetChecked(c.Switch2);
-    SwitchSoftMode->SetChecked(c.SwitchSoftMode);
-    TrackAParam->SetValue(static_cast<float>(c.TrackAParam));
-    TrackPParam->SetValue(static_cast<float>(c.TrackPParam));
-    TrackPanPot->SetValue(static_cast<float>(c.TrackPanPot));
-    PopboxFFT->setCurrentIndex(c.PopboxFFT);
-    SpinKeyChange->setValue(c.SpinKeyChange);
-    TrackTempo->SetValue(static_cast<float>(c.TrackTempo));
-    Freqbar1->SetValue(static_cast<float>(c.Freqbar1));
-    Freqbar2->SetValue(static_cast<float>(c.Freqbar2));
-    SwitchStretcher->SetChecked(c.SwitchStretcher);
-
-    // Whatever change events fired above, every parameter now follows its control. The
-    // volume reaches the audio when playback starts.
-    Switch1Switch(nullptr);
-    Switch2Switch(nullptr);
-    SwitchSoftModeSwitch(nullptr);
-    TrackAParamChange(nullptr);
-    TrackPParamChange(nullptr);
-    TrackPanPotChange(nullptr);
-    PopboxFFTChange(nullptr);
-    SpinKeyChangeChange(nullptr);
-    TrackTempoChange(nullptr);
-    Freqbar1Change(nullptr);
-    Freqbar2Change(nullptr);
-    SwitchStretcherSwitch(nullptr);
+    PutControls(ControlsFromSettings(*settings, CurrentControls()));
+    // Whatever change events fired above, every parameter now follows its control.
+    ApplyEveryControl();
 }
 
 void TForm1::SaveSettings() {
     // The parameters, not the controls: a tempo inside the dead zone is saved as 0.
-    TSettings s;
-    s.Volume = VolumeBar->Value();
-    s.Enable = Params().VREnable.load();
-    s.Inverse = Params().VRInverse.load();
-    s.ParamAmplitude = Params().VRAParam.load();
-    s.ParamPhase = Params().VRPParam.load();
-    s.ParamPanPot = Params().VRPanPot.load();
-    s.FFTPoint = Params().VRFFTPoint.load();
-    s.KeyChange = Params().VRKeyChange.load();
-    s.Tempo = Params().VRTempo.load();
-    s.FreqRangeA = Params().VRBand1.load();
-    s.FreqRangeB = Params().VRBand2.load();
-    s.Stretcher = SwitchStretcher->IsChecked();
-    s.SoftMode = Params().VRMode.load() == ReduceMode::Soft;
+    const TSettings s = ParametersOf(Params(), ParametersOfControls(CurrentControls()));
     // A settings file that cannot be written is reported; shutdown goes on.
     const std::filesystem::path path = SettingsPath();
     std::string reason;

@@ -1,8 +1,9 @@
-// The reduction parameters: each control's change handler writes its parameter.
+// The reduction parameters: each control's change handler sets its parameter through the
+// table of controls.
 #include "app/window/TForm1.h"
 
-#include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/ToggleSwitch.h"
+#include "controls/ControlRules.h"
 
 #include "dsp/ReduceParams.h"
 
@@ -12,12 +13,11 @@
 using namespace corvanel;
 
 void TForm1::Switch1Switch(QObject*) {
-    // Also puts the tempo stream back to the source's own tempo and key.
-    Chain().SetReduction(Switch1->IsChecked());
+    ApplyToProcessor(ControlId::Switch1);
 }
 
 void TForm1::Switch2Switch(QObject*) {
-    Params().VRInverse.store(Switch2->IsChecked());
+    ApplyToProcessor(ControlId::Switch2);
 }
 
 void TForm1::SwitchStretcherSwitch(QObject*) {
@@ -26,38 +26,38 @@ void TForm1::SwitchStretcherSwitch(QObject*) {
 
 void TForm1::SwitchSoftModeSwitch(QObject*) {
     // The processor restarts its overlap itself when it meets the other mode.
-    Params().VRMode.store(SwitchSoftMode->IsChecked() ? ReduceMode::Soft : ReduceMode::Exact);
+    ApplyToProcessor(ControlId::SwitchSoftMode);
 }
 
 void TForm1::TrackAParamChange(QObject*) {
-    Params().VRAParam.store(static_cast<double>(TrackAParam->Value()));
+    ApplyToProcessor(ControlId::TrackAParam);
 }
 
 void TForm1::TrackPParamChange(QObject*) {
-    Params().VRPParam.store(static_cast<double>(TrackPParam->Value()));
+    ApplyToProcessor(ControlId::TrackPParam);
 }
 
 void TForm1::TrackPanPotChange(QObject*) {
-    Params().VRPanPot.store(static_cast<double>(TrackPanPot->Value()));
+    ApplyToProcessor(ControlId::TrackPanPot);
 }
 
 void TForm1::Freqbar1Change(QObject*) {
-    const double edge = BandEdgeFromBar(Freqbar1->Value());
-    Params().VRBand1.store(edge);
-    Label13->setText(QString::fromStdString(BandLabelText(edge)));
+    ApplyToProcessor(ControlId::Freqbar1);
+    Label13->setText(QString::fromStdString(BandLabelText(Params().VRBand1.load())));
 }
 
 void TForm1::Freqbar2Change(QObject*) {
-    const double edge = BandEdgeFromBar(Freqbar2->Value());
-    Params().VRBand2.store(edge);
-    Label14->setText(QString::fromStdString(BandLabelText(edge)));
+    ApplyToProcessor(ControlId::Freqbar2);
+    Label14->setText(QString::fromStdString(BandLabelText(Params().VRBand2.load())));
 }
 
 void TForm1::PopboxFFTChange(QObject*) {
-    // The processor empties its queues before its next call touches them, so a frame of the
-    // old length is never mixed with the new one, even while playing.
+    // Through the processor rather than straight into the parameter: it prepares the new
+    // length's storage first and empties its queues before its next call touches them, so a
+    // frame of the old length is never mixed with the new one, even while playing.
     const int item = PopboxFFT->currentIndex();
     if (item < 0)
         return;
-    Chain().Processor().ChangeFrameSize(FFTPointFromIndex(item));
+    const double pairs = ParameterFromControl(ControlRowOf(ControlId::PopboxFFT), item);
+    Chain().Processor().ChangeFrameSize(static_cast<std::int32_t>(pairs));
 }

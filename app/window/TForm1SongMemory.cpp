@@ -4,8 +4,6 @@
 #include "app/window/TForm1.h"
 
 #include "app/widgets/Expander.h"
-#include "app/widgets/FloatTrackBar.h"
-#include "app/widgets/ToggleSwitch.h"
 #include "app/dialogs/UiPrompts.h"
 
 #include "controls/ControlRules.h"
@@ -13,47 +11,10 @@
 #include "controls/SongMemory.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 
 #include <cstdio>
 
 using namespace corvanel;
-using corvanel::window::FloatTrackBar;
-using corvanel::window::ToggleSwitch;
-
-namespace {
-
-QWidget* ControlOf(const QWidget& form, const ControlRow& row) {
-    return form.findChild<QWidget*>(
-        QString::fromLatin1(row.Name.data(), static_cast<qsizetype>(row.Name.size())));
-}
-
-std::optional<double> ValueOf(QWidget* control) {
-    if (auto* bar = qobject_cast<FloatTrackBar*>(control))
-        return bar->Value();
-    if (auto* toggle = qobject_cast<ToggleSwitch*>(control))
-        return toggle->IsChecked() ? 1.0 : 0.0;
-    if (auto* list = qobject_cast<QComboBox*>(control))
-        return list->currentIndex();
-    if (auto* spin = qobject_cast<QDoubleSpinBox*>(control))
-        return spin->value();
-    return std::nullopt;
-}
-
-// Through the control, so its change handler applies the value as when the user moves it.
-void PutValue(QWidget* control, double value) {
-    if (auto* bar = qobject_cast<FloatTrackBar*>(control))
-        bar->SetValue(static_cast<float>(value));
-    else if (auto* toggle = qobject_cast<ToggleSwitch*>(control))
-        toggle->SetChecked(value != 0.0);
-    else if (auto* list = qobject_cast<QComboBox*>(control))
-        list->setCurrentIndex(static_cast<int>(value));
-    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control))
-        spin->setValue(value);
-}
-
-} // namespace
 
 void TForm1::BuildSongMemoryBox() {
     SongMemoryBox = new QCheckBox(QStringLiteral("曲ごと記憶"), Expander1->Header());
@@ -96,25 +57,17 @@ void TForm1::SongChosen(const QString& path) {
     const std::optional<SongSettings> stored = SongStore()->Recall(*key);
     if (!stored)
         return;
-    for (const ControlRow& row : ControlRows()) {
-        const auto value = stored->find(std::string(row.Key));
-        QWidget* control = ControlOf(*this, row);
-        const std::optional<double> current = ValueOf(control);
-        if (value == stored->end() || !RememberedPerSong(row) || !current)
-            continue;
-        PutValue(control, ControlFromSetting(row, value->second, *current));
-    }
+    PutControls(WithSongSettings(*stored, CurrentControls()));
 }
 
 void TForm1::RememberCurrentSong() {
     if (FSongKey.empty() || !PerSongMemoryOn())
         return;
+    const ControlValues controls = CurrentControls();
     SongSettings settings;
-    for (const ControlRow& row : ControlRows()) {
-        const std::optional<double> value = ValueOf(ControlOf(*this, row));
-        if (RememberedPerSong(row) && value)
-            settings[std::string(row.Key)] = SettingOfControlValue(row, *value);
-    }
+    for (const ControlRow& row : ControlRows())
+        if (RememberedPerSong(row))
+            settings[std::string(row.Key)] = SettingOfControlValue(row, controls[row.Id]);
     SongMemory& store = *SongStore();
     store.Remember(FSongKey, settings);
     std::string reason;

@@ -1,17 +1,20 @@
 #include "app/logic/DebugPanel.h"
+#include "controls/ControlParameters.h"
+#include "dsp/ReduceParams.h"
 #include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using corvanel::ParameterValues;
+using C = corvanel::ControlId;
+
 const QDateTime kNow(QDate(2024, 5, 17), QTime(14, 3, 9));
 const DisplaySeparators kPlain{u'/', u':', QStringLiteral(".")};
 
 TEST(DebugLines, StartUpValuesGiveTheReferenceList) {
-    DebugSnapshot p;
-    p.band1 = 199.99996948242188; // 10^log10(200) in single precision
-    p.band2 = 16500.001953125;
+    const ParameterValues p = ParametersOf(corvanel::ReduceParams{});
     const QStringList expected{
         "Corvanel ver1.03",      "2024/05/17 14:03:09",  "----------------------",
         "VREnable:False",        "FFTPoint:16384",       "AParam  :70.00 [dB]",
@@ -24,14 +27,14 @@ TEST(DebugLines, StartUpValuesGiveTheReferenceList) {
 }
 
 TEST(DebugLines, BooleansAndOtherValues) {
-    DebugSnapshot p;
-    p.enable = true;
-    p.inverse = true;
-    p.fftPoint = 32768;
-    p.aParam = 0;
-    p.pParam = 1.05;
-    p.keyChange = -7;
-    p.tempo = 99.986;
+    ParameterValues p = ParametersOf(corvanel::ReduceParams{});
+    p[C::Switch1] = true;
+    p[C::Switch2] = true;
+    p[C::PopboxFFT] = 32768;
+    p[C::TrackAParam] = 0;
+    p[C::TrackPParam] = 1.05;
+    p[C::SpinKeyChange] = -7;
+    p[C::TrackTempo] = 99.986;
     const QStringList l = DebugLines(p, kNow, kPlain);
     EXPECT_EQ(l[3], "VREnable:True");
     EXPECT_EQ(l[4], "FFTPoint:32768");
@@ -49,10 +52,10 @@ struct RoundCase {
 class RoundedValue : public testing::TestWithParam<RoundCase> {};
 
 TEST_P(RoundedValue, HalvesGoToEven) {
-    DebugSnapshot p;
-    p.tempo = GetParam().value;
-    p.keyChange = GetParam().value;
-    p.band1 = GetParam().value;
+    ParameterValues p = ParametersOf(corvanel::ReduceParams{});
+    p[C::TrackTempo] = GetParam().value;
+    p[C::SpinKeyChange] = GetParam().value;
+    p[C::Freqbar1] = GetParam().value;
     const QStringList l = DebugLines(p, kNow, kPlain);
     EXPECT_EQ(l[13], QStringLiteral("Speed   :%1 [percent]").arg(GetParam().text));
     EXPECT_EQ(l[12], QStringLiteral("Pitch   :%1 [semitone]").arg(GetParam().text));
@@ -98,8 +101,8 @@ TEST(FormatRounded, HugeAndMissingValuesStayPrintable) {
 }
 
 TEST(DebugLinesLocale, SeparatorsComeFromTheLocale) {
-    DebugSnapshot p;
-    p.panPot = -12.5;
+    ParameterValues p = ParametersOf(corvanel::ReduceParams{});
+    p[C::TrackPanPot] = -12.5;
     const QStringList de = DebugLines(p, kNow, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(de[1], "2024.05.17 14:03:09");
     EXPECT_EQ(de[7], "PanPot  :-12,50");

@@ -76,20 +76,19 @@ class WindowView final : public TExportView {
     std::string Shown;
 };
 
-std::string WindowExport(const TSettingsControls& c, int quality, const fs::path& input,
+std::string WindowExport(const ControlValues& c, int quality, const fs::path& input,
                          const fs::path& output) {
     OutputTap tap;
     StreamChain chain(tap);
     ReduceParams& p = chain.Params();
-    p.VREnable = c.Switch1;
-    p.VRInverse = c.Switch2;
-    p.VRAParam = static_cast<double>(static_cast<float>(c.TrackAParam));
-    p.VRPParam = static_cast<double>(static_cast<float>(c.TrackPParam));
-    p.VRPanPot = static_cast<double>(static_cast<float>(c.TrackPanPot));
-    chain.Processor().ChangeFrameSize(FFTPointFromIndex(c.PopboxFFT));
-    p.VRBand1 = BandEdgeFromBar(static_cast<float>(c.Freqbar1));
-    p.VRBand2 = BandEdgeFromBar(static_cast<float>(c.Freqbar2));
-
+    p.VREnable = c[ControlId::Switch1] != 0.0;
+    p.VRInverse = c[ControlId::Switch2] != 0.0;
+    p.VRAParam = static_cast<double>(static_cast<float>(c[ControlId::TrackAParam]));
+    p.VRPParam = static_cast<double>(static_cast<float>(c[ControlId::TrackPParam]));
+    p.VRPanPot = static_cast<double>(static_cast<float>(c[ControlId::TrackPanPot]));
+    chain.Processor().ChangeFrameSize(FFTPointFromIndex(static_cast<int>(c[ControlId::PopboxFFT])));
+    p.VRBand1 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar1]));
+    p.VRBand2 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar2]));
     TExportState state;
     ChooseOutput(state, nullptr, CORVANEL_BIN_DIR, input.string(),
                  [&](const TSaveDialogRequest&) { return std::optional(output.string()); });
@@ -98,9 +97,9 @@ std::string WindowExport(const TSettingsControls& c, int quality, const fs::path
     TExportRun run(chain, state, view);
     ChainControls controls;
     controls.Path = input.string();
-    controls.KeyChange = c.SpinKeyChange;
-    controls.Tempo = static_cast<float>(c.TrackTempo);
-    controls.HighQuality = c.SwitchStretcher;
+    controls.KeyChange = c[ControlId::SpinKeyChange];
+    controls.Tempo = static_cast<float>(c[ControlId::TrackTempo]);
+    controls.HighQuality = c[ControlId::SwitchStretcher] != 0.0;
     const TExportResult result = run.Button5Click(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;
     return view.Shown;
@@ -108,8 +107,8 @@ std::string WindowExport(const TSettingsControls& c, int quality, const fs::path
 
 struct IdentityCase {
     const char* Name;
-    const char* Settings; // settings file the window loaded; nullptr: none
-    std::function<void(TSettingsControls&)> Window; // then the user's moves
+    const char* Settings;                       // settings file the window loaded; nullptr: none
+    std::function<void(ControlValues&)> Window; // then the user's moves
     int Quality;
     const char* Extension;
     const char* CliArgs;
@@ -127,7 +126,7 @@ TEST_P(WindowIdentityTest, SameBytesAsTheWindowsExport) {
     const fs::path input = P("song.wav");
     WriteWav(input, 2, 44100, 3.0);
 
-    TSettingsControls controls; // the window's start-up controls
+    ControlValues controls; // the window's start-up controls
     if (c.Settings != nullptr) {
         std::ofstream(P("corvanel.ini")) << c.Settings;
         const auto settings = LoadSettingsFile(P("corvanel.ini"));
@@ -150,28 +149,30 @@ TEST_P(WindowIdentityTest, SameBytesAsTheWindowsExport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exports, WindowIdentityTest,
-    ::testing::Values(
-        IdentityCase{"WavReductionOnBandTyped", nullptr,
-                     [](TSettingsControls& c) { c.Switch1 = true; }, 1, ".wav", "--band 200 16500"},
-        IdentityCase{"Mp3FromTheSettingsFile",
-                     "[Parameters]\nEnable=1\nParamAmplitude=35.5\nParamPhase=22.34\n"
-                     "ParamPanPot=-3\nFFTPoint=8192\nKeyChange=2\nTempo=12\nFreqRangeA=150\n"
-                     "FreqRangeB=9000\n",
-                     nullptr, 0, ".mp3", "--settings corvanel.ini -f mp3 -q lo"},
-        IdentityCase{"FlacInverseWithPan", nullptr,
-                     [](TSettingsControls& c) {
-                         c.Switch1 = true;
-                         c.Switch2 = true;
-                         c.TrackPanPot = 5.0;
-                         c.PopboxFFT = 2;
-                     },
-                     2, ".flac", "--inverse --pan 5 --fft 32768 -f flac -q hi"},
-        IdentityCase{"WavReductionOffKeyAndTempo", nullptr,
-                     [](TSettingsControls& c) {
-                         c.SpinKeyChange = -3.0;
-                         c.TrackTempo = static_cast<double>(static_cast<float>(std::log10(0.8)));
-                     },
-                     1, ".wav", "--off --key -3 --tempo -20"}),
+    ::testing::Values(IdentityCase{"WavReductionOnBandTyped", nullptr,
+                                   [](ControlValues& c) { c[ControlId::Switch1] = 1.0; }, 1, ".wav",
+                                   "--band 200 16500"},
+                      IdentityCase{
+                          "Mp3FromTheSettingsFile",
+                          "[Parameters]\nEnable=1\nParamAmplitude=35.5\nParamPhase=22.34\n"
+                          "ParamPanPot=-3\nFFTPoint=8192\nKeyChange=2\nTempo=12\nFreqRangeA=150\n"
+                          "FreqRangeB=9000\n",
+                          nullptr, 0, ".mp3", "--settings corvanel.ini -f mp3 -q lo"},
+                      IdentityCase{"FlacInverseWithPan", nullptr,
+                                   [](ControlValues& c) {
+                                       c[ControlId::Switch1] = 1.0;
+                                       c[ControlId::Switch2] = 1.0;
+                                       c[ControlId::TrackPanPot] = 5.0;
+                                       c[ControlId::PopboxFFT] = 2;
+                                   },
+                                   2, ".flac", "--inverse --pan 5 --fft 32768 -f flac -q hi"},
+                      IdentityCase{"WavReductionOffKeyAndTempo", nullptr,
+                                   [](ControlValues& c) {
+                                       c[ControlId::SpinKeyChange] = -3.0;
+                                       c[ControlId::TrackTempo] =
+                                           static_cast<double>(static_cast<float>(std::log10(0.8)));
+                                   },
+                                   1, ".wav", "--off --key -3 --tempo -20"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(CliExportTest, EachBadInputFailsAloneAndTheBatchGoesOn) {
@@ -528,7 +529,7 @@ TEST_F(CliExportTest, AnAbortClosesTheOutputWithWhatWasWritten) {
     TFileExport job;
     job.Input = P("long.wav").string();
     job.Output = P("long_vr.wav").string();
-    job.Controls.Switch1 = true;
+    job.Controls[ControlId::Switch1] = 1.0;
     job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
     const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
     const std::atomic<bool> abort{true};

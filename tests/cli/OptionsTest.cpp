@@ -1,6 +1,7 @@
 // The command line: how each option reaches the window's controls, and what is refused.
 #include "cli/CliOptions.h"
-#include "cli/ControlParams.h"
+#include "controls/ControlParameters.h"
+#include "dsp/ReduceParams.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST_P(OptionValueTest, ReachesTheParameterAsTheWindowWouldSetIt) {
     const TParseResult parsed = ParseCliArguments(args);
     ASSERT_EQ(parsed.Error, "");
     ReduceParams params;
-    SetParamsFromControls(parsed.Options.Controls, params);
+    ApplyControls(parsed.Options.Controls, params);
     GetParam().Check(params);
 }
 
@@ -152,10 +153,10 @@ TEST(OptionFields, UniquePrefixesAreTheOption) {
         ParseCliArguments({"--inv", "--outp", "x.mp3", "--form=mp3", "--ke", "2", "--forc", "-"});
     ASSERT_EQ(parsed.Error, "");
     const TCliOptions& o = parsed.Options;
-    EXPECT_TRUE(o.Controls.Switch2);
+    EXPECT_EQ(o.Controls[ControlId::Switch2], 1.0);
     EXPECT_EQ(o.Output, "x.mp3");
     EXPECT_EQ(o.Format, "mp3");
-    EXPECT_EQ(o.Controls.SpinKeyChange, 2.0);
+    EXPECT_EQ(o.Controls[ControlId::SpinKeyChange], 2.0);
     EXPECT_TRUE(o.Force);
     EXPECT_EQ(o.Inputs, std::vector<std::string>{"-"});
     EXPECT_EQ(ParseCliArguments({"--vers"}).Options.Action, TCliOptions::TAction::Version);
@@ -250,36 +251,36 @@ INSTANTIATE_TEST_SUITE_P(
 // controls; the options around it are replaced (before) or override (after).
 TEST(SettingsOption, LoadsLikeTheWindowAndLaterOptionsOverride) {
     TSettings file;
-    file.Enable = false;
-    file.Inverse = true;
-    file.ParamAmplitude = 100.0; // held to 70
-    file.ParamPhase = 22.34;
-    file.FFTPoint = 20000; // item 1
-    file.Tempo = 3.0;      // dead zone
-    file.FreqRangeA = 150.0;
-    file.KeyChange = -2.0;
+    file[ControlId::Switch1] = false;
+    file[ControlId::Switch2] = true;
+    file[ControlId::TrackAParam] = 100.0; // held to 70
+    file[ControlId::TrackPParam] = 22.34;
+    file[ControlId::PopboxFFT] = 20000; // item 1
+    file[ControlId::TrackTempo] = 3.0;  // dead zone
+    file[ControlId::Freqbar1] = 150.0;
+    file[ControlId::SpinKeyChange] = -2.0;
     const auto loader = [&](const std::filesystem::path& p) -> std::optional<TSettings> {
         EXPECT_EQ(p, "my.ini");
         return file;
     };
-    const TSettingsControls expected = ControlsFromSettings(file, TSettingsControls{});
+    const ControlValues expected = ControlsFromSettings(file, ControlValues{});
 
     const TParseResult plain =
         ParseCliArguments({"-a", "5", "--settings", "my.ini", "a.wav"}, loader);
     ASSERT_EQ(plain.Error, "");
-    EXPECT_EQ(plain.Options.Controls.TrackAParam, 70.0);
-    EXPECT_EQ(plain.Options.Controls.Switch1, false);
-    EXPECT_EQ(plain.Options.Controls.TrackPParam, expected.TrackPParam);
-    EXPECT_EQ(plain.Options.Controls.Freqbar1, expected.Freqbar1);
-    EXPECT_EQ(plain.Options.Controls.PopboxFFT, 1);
-    EXPECT_EQ(plain.Options.Controls.SpinKeyChange, -2.0);
+    EXPECT_EQ(plain.Options.Controls[ControlId::TrackAParam], 70.0);
+    EXPECT_EQ(plain.Options.Controls[ControlId::Switch1], 0.0);
+    EXPECT_EQ(plain.Options.Controls[ControlId::TrackPParam], expected[ControlId::TrackPParam]);
+    EXPECT_EQ(plain.Options.Controls[ControlId::Freqbar1], expected[ControlId::Freqbar1]);
+    EXPECT_EQ(plain.Options.Controls[ControlId::PopboxFFT], 1);
+    EXPECT_EQ(plain.Options.Controls[ControlId::SpinKeyChange], -2.0);
 
     const TParseResult overridden =
         ParseCliArguments({"--settings", "my.ini", "-a", "5", "--key", "1", "a.wav"}, loader);
     ASSERT_EQ(overridden.Error, "");
-    EXPECT_EQ(overridden.Options.Controls.TrackAParam, 5.0);
-    EXPECT_EQ(overridden.Options.Controls.SpinKeyChange, 1.0);
-    EXPECT_EQ(overridden.Options.Controls.Switch2, true);
+    EXPECT_EQ(overridden.Options.Controls[ControlId::TrackAParam], 5.0);
+    EXPECT_EQ(overridden.Options.Controls[ControlId::SpinKeyChange], 1.0);
+    EXPECT_EQ(overridden.Options.Controls[ControlId::Switch2], 1.0);
 }
 
 struct StretcherCase {
@@ -305,7 +306,8 @@ TEST(StretcherOption, ChoosesTheKeyAndTempoEngine) {
         args.push_back("a.wav");
         const TParseResult parsed = ParseCliArguments(args, withoutKey);
         ASSERT_EQ(parsed.Error, "") << c.Name;
-        EXPECT_EQ(parsed.Options.Controls.SwitchStretcher, c.HighQuality) << c.Name;
+        EXPECT_EQ(parsed.Options.Controls[ControlId::SwitchStretcher] != 0.0, c.HighQuality)
+            << c.Name;
     }
 }
 
@@ -317,7 +319,7 @@ TEST(SettingsOption, ReadsARealSettingsFile) {
     const TParseResult parsed = ParseCliArguments({"--settings", ini.string(), "a.wav"});
     ASSERT_EQ(parsed.Error, "");
     ReduceParams p;
-    SetParamsFromControls(parsed.Options.Controls, p);
+    ApplyControls(parsed.Options.Controls, p);
     EXPECT_TRUE(p.VREnable);
     EXPECT_EQ(p.VRPParam, 40.0);
     EXPECT_EQ(p.VRAParam, 60.0); // the file's default, not the start-up 70

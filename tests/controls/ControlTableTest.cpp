@@ -1,5 +1,6 @@
 // The table of controls against the processor's own start values and the settings file, and
 // the controls' rules both ways.
+#include "controls/ControlParameters.h"
 #include "controls/ControlRules.h"
 #include "controls/Settings.h"
 #include "dsp/ReduceParams.h"
@@ -8,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,46 +19,36 @@ namespace {
 
 const double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
-// The parameter the control's change handler sets, as the processor starts with it; none for
-// the volume bar, which sets no parameter.
-std::optional<double> ProcessorStart(ControlId id) {
-    const ReduceParams p;
-    switch (id) {
-    case ControlId::VolumeBar:
-        return std::nullopt;
-    case ControlId::Switch1:
-        return p.VREnable.load() ? 1.0 : 0.0;
-    case ControlId::Switch2:
-        return p.VRInverse.load() ? 1.0 : 0.0;
-    case ControlId::TrackAParam:
-        return p.VRAParam.load();
-    case ControlId::TrackPParam:
-        return p.VRPParam.load();
-    case ControlId::TrackPanPot:
-        return p.VRPanPot.load();
-    case ControlId::PopboxFFT:
-        return p.VRFFTPoint.load();
-    case ControlId::SpinKeyChange:
-        return p.VRKeyChange.load();
-    case ControlId::TrackTempo:
-        return p.VRTempo.load();
-    case ControlId::Freqbar1:
-        return p.VRBand1.load();
-    case ControlId::Freqbar2:
-        return p.VRBand2.load();
-    case ControlId::SwitchStretcher:
-        return std::nullopt; // the tempo stream's, not the processor's
-    case ControlId::SwitchSoftMode:
-        return p.VRMode.load() == ReduceMode::Soft ? 1.0 : 0.0;
+TEST(ControlTable, StartValuesGiveTheProcessorsStartParameters) {
+    const ReduceParams start;
+    for (const ControlRow& row : ControlRows()) {
+        if (row.Parameter.Load) {
+            EXPECT_EQ(ParameterFromControl(row, row.Start), row.Parameter.Load(start)) << row.Name;
+        }
     }
-    return std::nullopt;
 }
 
-TEST(ControlTable, StartValuesGiveTheProcessorsStartParameters) {
+// Each control sets its own parameter and no other's: a value put through one control's
+// slot is read back there and leaves every other control's parameter as it started.
+TEST(ControlTable, EachControlSetsOneParameterOfItsOwn) {
+    const ParameterValues start = ParametersOf(ReduceParams{});
     for (const ControlRow& row : ControlRows()) {
-        if (const std::optional<double> start = ProcessorStart(row.Id)) {
-            EXPECT_EQ(ParameterFromControl(row, row.Start), *start) << row.Name;
+        if (!row.Parameter.Store) {
+            ReduceParams params;
+            ApplyControl(row.Id, row.Range.Max, params);
+            EXPECT_EQ(ParametersOf(params), start) << row.Name << " sets a parameter";
+            continue;
         }
+        // The end of the range away from the start value, so that the parameter moves.
+        const double value = row.Start == row.Range.Max ? row.Range.Min : row.Range.Max;
+        ReduceParams params;
+        ApplyControl(row.Id, value, params);
+        const ParameterValues after = ParametersOf(params);
+        EXPECT_EQ(after[row.Id], ParameterFromControl(row, value)) << row.Name;
+        for (const ControlRow& other : ControlRows())
+            if (other.Id != row.Id) {
+                EXPECT_EQ(after[other.Id], start[other.Id]) << row.Name << " moved " << other.Name;
+            }
     }
 }
 
