@@ -218,13 +218,30 @@ void StreamChain::VolumeBarChange(float volume) {
 
 void StreamChain::SpinKeyChangeChange(double key) {
     FProcessor.Params().VRKeyChange.store(key, std::memory_order_relaxed);
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
+    // Set here, the tempo stream would play the new key at the old position map before the
+    // renderer moves it.
+    if (!FLive)
+        BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
 }
 
 void StreamChain::TrackTempoChange(float tempoBar) {
     const double percent = TempoPercentFromBar(tempoBar);
     FProcessor.Params().VRTempo.store(percent, std::memory_order_relaxed);
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
+    if (!FLive)
+        BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
+}
+
+double StreamChain::HeardSeconds() const {
+    const HSTREAM source = dwStream();
+    QWORD bytes = BASS_ChannelGetPosition(source, BASS_POS_BYTE);
+    const QWORD taken = FLive ? BASS_ChannelGetPosition(dwOutStream(), BASS_POS_BYTE) : 0;
+    if (FLive && bytes != static_cast<QWORD>(-1) && taken != static_cast<QWORD>(-1)) {
+        const std::int64_t heard =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(taken / 4) -
+                                          static_cast<std::int64_t>(audio::kDevicePeriodFrames));
+        bytes = static_cast<QWORD>(FLive->SourceFrameOf(heard)) * 4;
+    }
+    return BASS_ChannelBytes2Seconds(source, bytes);
 }
 
 void StreamChain::SwitchStretcherSwitch(bool on) {

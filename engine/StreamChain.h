@@ -77,9 +77,10 @@ class StreamChain {
     void TrackPositionChange(float seconds, int positionTag);
     // Gain 10^(-volume/20) on the push stream.
     void VolumeBarChange(float volume);
-    // VRKeyChange = key; pitch attribute of the tempo stream.
+    // VRKeyChange = key; pitch attribute of the tempo stream (while playing, the renderer
+    // sets it, at the frame it renders anew from).
     void SpinKeyChangeChange(double key);
-    // VRTempo from the bar (5 % dead zone); tempo attribute of the tempo stream.
+    // VRTempo from the bar (5 % dead zone); tempo attribute of the tempo stream (as the key).
     void TrackTempoChange(float tempoBar);
     // The tempo stream's engine: high quality when on. A change while playing drops what the
     // old engine held (a moment of sound).
@@ -113,6 +114,12 @@ class StreamChain {
     // own adapter) and its user data; the export run calls it with handle 0.
     DSPPROC ReduceRoutine() const { return FReduceRoutine; }
     void* ReduceUser() const { return FReduceUser; }
+    // Seconds of the source heard now: in playback the frame the device plays (the lead and
+    // a device period behind what was rendered; seeks and tempo followed), otherwise the
+    // source stream's position. Negative when the source has no position.
+    double HeardSeconds() const;
+    // The playing chain's renderer (none before a playback and for an export).
+    const LiveRender* Live() const { return FLive.get(); }
 
   private:
     void ReleaseChain();
