@@ -49,6 +49,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -205,6 +207,10 @@ class Reader {
 
   private:
     void Run() {
+        // Stamped late, a piece would read as heard late: real-time scheduling where granted.
+        sched_param param{};
+        param.sched_priority = 5;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
         std::vector<char> buffer(1 << 16);
         size_t odd = 0; // bytes of an incomplete frame carried to the next read
         while (!FQuit) {
