@@ -236,9 +236,11 @@ double StreamChain::HeardSeconds() const {
     QWORD bytes = BASS_ChannelGetPosition(source, BASS_POS_BYTE);
     const QWORD taken = FLive ? BASS_ChannelGetPosition(dwOutStream(), BASS_POS_BYTE) : 0;
     if (FLive && bytes != static_cast<QWORD>(-1) && taken != static_cast<QWORD>(-1)) {
-        const std::int64_t heard =
-            std::max<std::int64_t>(0, static_cast<std::int64_t>(taken / 4) -
-                                          static_cast<std::int64_t>(audio::kDevicePeriodFrames));
+        // Paused or ended, the device has played out what it took.
+        const bool playing = BASS_ChannelIsActive(dwOutStream()) == BASS_ACTIVE_PLAYING;
+        const std::int64_t heard = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(taken / 4) -
+                   (playing ? static_cast<std::int64_t>(audio::kDevicePeriodFrames) : 0));
         bytes = static_cast<QWORD>(FLive->SourceFrameOf(heard)) * 4;
     }
     return BASS_ChannelBytes2Seconds(source, bytes);

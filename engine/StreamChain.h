@@ -114,9 +114,9 @@ class StreamChain {
     // own adapter) and its user data; the export run calls it with handle 0.
     DSPPROC ReduceRoutine() const { return FReduceRoutine; }
     void* ReduceUser() const { return FReduceUser; }
-    // Seconds of the source heard now: in playback the frame the device plays (the lead and
-    // a device period behind what was rendered; seeks and tempo followed), otherwise the
-    // source stream's position. Negative when the source has no position.
+    // Seconds of the source heard now: in playback the frame the device plays (the lead and,
+    // while playing, a device period behind what was rendered; seeks and tempo followed),
+    // otherwise the source stream's position. Negative when the source has no position.
     double HeardSeconds() const;
     // The playing chain's renderer (none before a playback and for an export).
     const LiveRender* Live() const { return FLive.get(); }
