@@ -103,7 +103,15 @@ void StreamChain::ReleaseChain() {
     FLive.reset();
 }
 
-void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& controls) {
+void StreamChain::Play(const ChainControls& controls) {
+    Build(ChainMode::Playback, controls);
+}
+
+void StreamChain::BuildForExport(const ChainControls& controls) {
+    Build(ChainMode::Export, controls);
+}
+
+void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
     const bool playback = mode == ChainMode::Playback;
 
     // A paused playback resumes where it was heard.
@@ -151,16 +159,16 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
         // what is heard next: see LiveRender.h.
         FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
                         std::memory_order_relaxed);
-        SwitchStretcherSwitch(controls.HighQuality);
-        SpinKeyChangeChange(controls.KeyChange);
-        TrackTempoChange(controls.Tempo);
+        SetHighQuality(controls.HighQuality);
+        SetKey(controls.KeyChange);
+        SetTempo(controls.Tempo);
         FLive = std::make_unique<LiveRender>(dwFxStream(), FProcessor.Params(), FChInfo.freq);
         FOutStream.store(
             Made(BASS_StreamCreate(FChInfo.freq, 2, 0, &LiveRender::Proc, FLive.get()), "output"),
             std::memory_order_relaxed);
         audio::setPlaybackLead(dwOutStream(), kPlaybackLeadMilliseconds);
         Made(BASS_ChannelSetDSP(dwOutStream(), &ViewProc, &FViewStream, 0), "scope");
-        VolumeBarChange(controls.Volume);
+        SetVolume(controls.Volume);
         BASS_ChannelPlay(dwOutStream(), TRUE);
     } else {
         FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
@@ -169,9 +177,9 @@ void StreamChain::ProcessingButtonClick(ChainMode mode, const ChainControls& con
             Made(BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
                  "output"),
             std::memory_order_relaxed);
-        SwitchStretcherSwitch(controls.HighQuality);
-        SpinKeyChangeChange(controls.KeyChange);
-        TrackTempoChange(controls.Tempo);
+        SetHighQuality(controls.HighQuality);
+        SetKey(controls.KeyChange);
+        SetTempo(controls.Tempo);
     }
 
     BASS_SetConfig(BASS_CONFIG_ENCODE_QUEUE, 0);
@@ -197,13 +205,11 @@ void StreamChain::ReadTags() {
     FChTag.SetText(AnsiToUtf8(expanded != nullptr ? expanded : ""));
 }
 
-void StreamChain::Button4Click() {
+void StreamChain::Pause() {
     BASS_ChannelPause(dwOutStream());
 }
 
-void StreamChain::TrackPositionChange(float seconds, int positionTag) {
-    if (positionTag != 0)
-        return;
+void StreamChain::Seek(float seconds) {
     const QWORD bytes = BASS_ChannelSeconds2Bytes(dwStream(), static_cast<double>(seconds));
     if (FLive)
         FLive->Seek(bytes);
@@ -211,12 +217,12 @@ void StreamChain::TrackPositionChange(float seconds, int positionTag) {
         BASS_ChannelSetPosition(dwStream(), bytes, BASS_POS_BYTE);
 }
 
-void StreamChain::VolumeBarChange(float volume) {
+void StreamChain::SetVolume(float volume) {
     const double gain = std::pow(10.0, -static_cast<double>(volume) / 20.0);
     BASS_ChannelSetAttribute(dwOutStream(), BASS_ATTRIB_VOL, static_cast<float>(gain));
 }
 
-void StreamChain::SpinKeyChangeChange(double key) {
+void StreamChain::SetKey(double key) {
     FProcessor.Params().VRKeyChange.store(key, std::memory_order_relaxed);
     // Set here, the tempo stream would play the new key at the old position map before the
     // renderer moves it.
@@ -224,7 +230,7 @@ void StreamChain::SpinKeyChangeChange(double key) {
         BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
 }
 
-void StreamChain::TrackTempoChange(float tempoBar) {
+void StreamChain::SetTempo(float tempoBar) {
     const double percent = TempoPercentFromBar(tempoBar);
     FProcessor.Params().VRTempo.store(percent, std::memory_order_relaxed);
     if (!FLive)
@@ -246,34 +252,34 @@ double StreamChain::HeardSeconds() const {
     return BASS_ChannelBytes2Seconds(source, bytes);
 }
 
-void StreamChain::SwitchStretcherSwitch(bool on) {
+void StreamChain::SetHighQuality(bool on) {
     BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE,
                              on ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
 }
 
-void StreamChain::Switch1Switch(bool on) {
+void StreamChain::SetReduction(bool on) {
     // Key and tempo stay as the window shows them.
     FProcessor.Params().VREnable.store(on, std::memory_order_relaxed);
 }
 
-std::optional<std::string> StreamChain::Button1Click(const std::optional<std::string>& chosenPath) {
+std::optional<std::string> StreamChain::ChooseSource(const std::optional<std::string>& chosenPath) {
     if (!chosenPath)
         return std::nullopt;
     StopPlayback();
     return chosenPath;
 }
 
-void StreamChain::Edit1DragEnter() {
+void StreamChain::BeginDrop() {
     FDropPath.clear();
 }
 
-bool StreamChain::Edit1DragOver(const std::vector<std::string>& filePaths) {
+bool StreamChain::OfferDrop(const std::vector<std::string>& filePaths) {
     if (!filePaths.empty() && !filePaths.front().empty())
         FDropPath = filePaths.front();
     return !FDropPath.empty();
 }
 
-std::string StreamChain::Edit1DragDrop() {
+std::string StreamChain::TakeDrop() {
     StopPlayback();
     return FDropPath;
 }

@@ -5,8 +5,9 @@
 // demand by a LiveRender with a processor of its own, so every control is heard at once; an
 // export runs the given processor on a push stream as before.
 // It is the one owner of the handles dwStream, dwFxStream, dwOutStream, dwEncoder and of
-// ChInfo and ChTag, and holds sDropPath for a drag in progress. The window's handlers pass it
-// the values their controls hold and write back what it returns.
+// ChInfo and ChTag, and holds the path of a drag in progress. The window's handlers pass it
+// the values their controls hold and write back what it returns; the batch tool and the
+// tests use it the same way.
 //
 // Units: volume in dB of attenuation (VolumeBar), key in semitones (SpinKeyChange), tempo
 // bar as log10 of the speed factor (TrackTempo), positions in seconds (TrackPosition).
@@ -45,7 +46,7 @@ struct ChainControls {
     bool HighQuality = false; // SwitchStretcher: the high-quality key and tempo engine
 };
 
-// Playback: the play button or command (a sender). Export: the export run (no sender).
+// What a chain is built for.
 enum class ChainMode { Playback, Export };
 
 class StreamChain {
@@ -60,43 +61,47 @@ class StreamChain {
     StreamChain(const StreamChain&) = delete;
     StreamChain& operator=(const StreamChain&) = delete;
 
-    // Playback: resumes a paused playback stream where it was, or releases the old chain,
-    // opens controls.Path, reads its tags, builds the playing chain, applies volume, key and
-    // tempo and starts it from the beginning; playback reaches the song's last sample whatever
-    // the reduction holds back. Export: the same build
-    // with decoding streams, nothing attached, nothing started, volume not applied.
+    // Plays controls.Path: resumes a paused playback where it was, or releases the old chain,
+    // opens the file, reads its tags, builds the playing chain, applies volume, key and tempo
+    // and starts it from the beginning; playback reaches the song's last sample whatever the
+    // reduction holds back.
     // Throws CorvanelError "対応していないファイル形式です" when no opener takes the file
     // (dwStream 0), or "モノラルや5.1ch音源には対応していません.(Ch=N)" when the source is not
-    // stereo (dwStream stays open, no tempo or push stream is made).
-    void ProcessingButtonClick(ChainMode mode, const ChainControls& controls);
+    // stereo (dwStream stays open, no tempo or output stream is made); CorvanelError for a
+    // stream of the chain that could not be made.
+    void Play(const ChainControls& controls);
+    // The same build for an export: decoding streams, nothing attached, nothing started,
+    // volume not applied. Throws as Play.
+    void BuildForExport(const ChainControls& controls);
 
-    // Pause: the playback stream, within one device period.
-    void Button4Click();
-    // Seek unless positionTag (TrackPosition's tag) is non-zero: playback goes on from there
-    // after the lead; without a playing chain the source stream is sought.
-    void TrackPositionChange(float seconds, int positionTag);
-    // Gain 10^(-volume/20) on the push stream.
-    void VolumeBarChange(float volume);
-    // VRKeyChange = key; pitch attribute of the tempo stream (while playing, the renderer
-    // sets it, at the frame it renders anew from).
-    void SpinKeyChangeChange(double key);
-    // VRTempo from the bar (5 % dead zone); tempo attribute of the tempo stream (as the key).
-    void TrackTempoChange(float tempoBar);
+    // Pauses the playback stream, within one device period.
+    void Pause();
+    // Playback goes on from there after the lead; without a playing chain the source stream
+    // is sought.
+    void Seek(float seconds);
+    // Gain 10^(-volume/20) on the heard stream; volume in dB of attenuation.
+    void SetVolume(float volume);
+    // Key in semitones: VRKeyChange and the tempo stream's pitch (while playing, the renderer
+    // sets the pitch, at the frame it renders anew from).
+    void SetKey(double key);
+    // Tempo from the bar's value (log10 of the speed factor, 5 % dead zone): VRTempo and the
+    // tempo stream's tempo (while playing, as the key).
+    void SetTempo(float tempoBar);
     // The tempo stream's engine: high quality when on. A change while playing drops what the
     // old engine held (a moment of sound).
-    void SwitchStretcherSwitch(bool on);
-    // VREnable = on; key and tempo as they were.
-    void Switch1Switch(bool on);
+    void SetHighQuality(bool on);
+    // The reduction on or off (VREnable); key and tempo stay as they are.
+    void SetReduction(bool on);
 
-    // Button1Click once the open dialog has closed: a confirmed path stops playback
-    // and is returned for Edit1; a cancelled dialog (nullopt) does nothing.
-    std::optional<std::string> Button1Click(const std::optional<std::string>& chosenPath);
-    // Drag and drop on Edit1 and Image6. DragOver returns whether the drop is accepted;
-    // DragDrop stops playback and returns the text for Edit1.
-    void Edit1DragEnter();
-    bool Edit1DragOver(const std::vector<std::string>& filePaths);
-    std::string Edit1DragDrop();
-    const std::string& sDropPath() const { return FDropPath; }
+    // A source chosen in the open dialog: a confirmed path stops playback and is returned;
+    // a cancelled dialog (nullopt) does nothing.
+    std::optional<std::string> ChooseSource(const std::optional<std::string>& chosenPath);
+    // A drag of files: BeginDrop forgets the last one, OfferDrop takes the first path and
+    // returns whether a drop would be accepted, TakeDrop stops playback and returns it.
+    void BeginDrop();
+    bool OfferDrop(const std::vector<std::string>& filePaths);
+    std::string TakeDrop();
+    const std::string& DropPath() const { return FDropPath; }
 
     HSTREAM dwStream() const { return FStream.load(std::memory_order_relaxed); }
     HSTREAM dwFxStream() const { return FFxStream.load(std::memory_order_relaxed); }
@@ -122,6 +127,7 @@ class StreamChain {
     const LiveRender* Live() const { return FLive.get(); }
 
   private:
+    void Build(ChainMode mode, const ChainControls& controls);
     void ReleaseChain();
     void ReadTags();
     // Stops the playback stream and the tempo stream under it.

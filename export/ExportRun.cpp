@@ -132,7 +132,7 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
     TOutputPlacement placement(FState.Edit2);
     try {
         // 4.
-        FChain.ProcessingButtonClick(ChainMode::Export, controls);
+        FChain.BuildForExport(controls);
         const HSTREAM source = FChain.dwStream();
         const HSTREAM tempo = FChain.dwFxStream();
         const std::uint32_t rate = FChain.ChInfo().freq;

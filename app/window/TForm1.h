@@ -212,7 +212,7 @@ class TForm1 : public QWidget {
     const BASS_CHANNELINFO& ChInfo() const { return FChain->ChInfo(); }
     const corvanel::TagList& ChTag() const { return FChain->ChTag(); }
     // Path carried by the drag in progress.
-    QString sDropPath() const { return QString::fromStdString(FChain->sDropPath()); }
+    QString sDropPath() const { return QString::fromStdString(FChain->DropPath()); }
 
     // The settings file: the CORVANEL_SETTINGS environment variable when set (tests), else
     // the one ChooseSettingsFile picks (beside the program, or per user when installed).

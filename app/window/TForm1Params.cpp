@@ -14,7 +14,7 @@ using namespace corvanel;
 
 void TForm1::Switch1Switch(QObject*) {
     // Also puts the tempo stream back to the source's own tempo and key.
-    Chain().Switch1Switch(Switch1->IsChecked());
+    Chain().SetReduction(Switch1->IsChecked());
 }
 
 void TForm1::Switch2Switch(QObject*) {
@@ -22,7 +22,7 @@ void TForm1::Switch2Switch(QObject*) {
 }
 
 void TForm1::SwitchStretcherSwitch(QObject*) {
-    Chain().SwitchStretcherSwitch(SwitchStretcher->IsChecked());
+    Chain().SetHighQuality(SwitchStretcher->IsChecked());
 }
 
 void TForm1::SwitchSoftModeSwitch(QObject*) {

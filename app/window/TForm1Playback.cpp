@@ -17,7 +17,7 @@ void TForm1::Button1Click(QObject*) {
 }
 
 void TForm1::ChooseSourcePath(const QString& chosen) {
-    const std::optional<std::string> path = Chain().Button1Click(
+    const std::optional<std::string> path = Chain().ChooseSource(
         chosen.isEmpty() ? std::nullopt : std::optional<std::string>(chosen.toStdString()));
     if (path) {
         Edit1->setText(QString::fromStdString(*path));
@@ -46,26 +46,30 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     controls.KeyChange = SpinKeyChange->value();
     controls.Tempo = TrackTempo->Value();
     controls.HighQuality = SwitchStretcher->IsChecked();
-    Chain().ProcessingButtonClick(Sender ? ChainMode::Playback : ChainMode::Export, controls);
+    if (Sender)
+        Chain().Play(controls);
+    else
+        Chain().BuildForExport(controls);
 }
 
 void TForm1::Button4Click(QObject*) {
-    Chain().Button4Click();
+    Chain().Pause();
 }
 
 void TForm1::TrackPositionChange(QObject*) {
     // The position display raises the tag while it moves the bar itself.
-    Chain().TrackPositionChange(TrackPosition->Value(), TrackPosition->Tag());
+    if (TrackPosition->Tag() == 0)
+        Chain().Seek(TrackPosition->Value());
 }
 
 void TForm1::VolumeBarChange(QObject*) {
-    Chain().VolumeBarChange(VolumeBar->Value());
+    Chain().SetVolume(VolumeBar->Value());
 }
 
 void TForm1::SpinKeyChangeChange(QObject*) {
-    Chain().SpinKeyChangeChange(SpinKeyChange->value());
+    Chain().SetKey(SpinKeyChange->value());
 }
 
 void TForm1::TrackTempoChange(QObject*) {
-    Chain().TrackTempoChange(TrackTempo->Value());
+    Chain().SetTempo(TrackTempo->Value());
 }

@@ -58,7 +58,7 @@ void TForm1::UpdateFormPosition(QWidget* form) {
 }
 
 void TForm1::Edit1DragEnter(QObject*, QDragEnterEvent*) {
-    Chain().Edit1DragEnter();
+    Chain().BeginDrop();
 }
 
 void TForm1::Edit1DragOver(QObject*, QDragMoveEvent* event) {
@@ -71,7 +71,7 @@ void TForm1::Edit1DragOver(QObject*, QDragMoveEvent* event) {
                                 ? QDir::toNativeSeparators(url.toLocalFile()).toStdString()
                                 : std::string());
     }
-    if (Chain().Edit1DragOver(files)) {
+    if (Chain().OfferDrop(files)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -80,12 +80,12 @@ void TForm1::Edit1DragOver(QObject*, QDragMoveEvent* event) {
 }
 
 void TForm1::Edit1DragDrop(QObject*, QDropEvent* event) {
-    if (Chain().sDropPath().empty()) {
+    if (Chain().DropPath().empty()) {
         event->ignore();
         return;
     }
     // A new file only stops the tempo stream; nothing is opened until play is pressed.
-    Edit1->setText(QString::fromStdString(Chain().Edit1DragDrop()));
+    Edit1->setText(QString::fromStdString(Chain().TakeDrop()));
     SourceChosen(Edit1->text());
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -350,11 +350,11 @@ Run Play(MonitorRecorder* monitor, const fs::path& song, const Start& start,
         ChainControls controls;
         controls.Path = song.string();
         controls.Volume = 0.0f;
-        chain.ProcessingButtonClick(ChainMode::Playback, controls);
+        chain.Play(controls);
         const auto begin = Clock::now();
         if (command && command->resume) {
             std::this_thread::sleep_until(begin + std::chrono::duration<double>(kCommandAt - 0.5));
-            chain.Button4Click();
+            chain.Pause();
         }
         std::this_thread::sleep_until(begin + std::chrono::duration<double>(kCommandAt));
         run.commandTime = Now();
@@ -462,8 +462,8 @@ int32_t OtherFrame(int32_t n) {
 }
 
 const Command kCommands[] = {
-    {"reduction on", false, [](StreamChain& c, int32_t) { c.Switch1Switch(true); }},
-    {"reduction off", true, [](StreamChain& c, int32_t) { c.Switch1Switch(false); }},
+    {"reduction on", false, [](StreamChain& c, int32_t) { c.SetReduction(true); }},
+    {"reduction off", true, [](StreamChain& c, int32_t) { c.SetReduction(false); }},
     {"inverse", true, [](StreamChain&, int32_t) { VR.VRInverse = true; }},
     {"A (70 to 3 dB)", true, [](StreamChain&, int32_t) { VR.VRAParam = 3.0; }},
     {"P (15 to 40 degrees)", true, [](StreamChain&, int32_t) { VR.VRPParam = 40.0; }},
@@ -471,22 +471,17 @@ const Command kCommands[] = {
     {"band edge (200 to 1000 Hz)", true, [](StreamChain&, int32_t) { VR.VRBand1 = 1000.0; }},
     {"frame length", true,
      [](StreamChain& c, int32_t n) { c.Processor().ChangeFrameSize(OtherFrame(n)); }},
-    {"key, reduction off", false, [](StreamChain& c, int32_t) { c.SpinKeyChangeChange(2.0); }},
-    {"key, reduction on", true, [](StreamChain& c, int32_t) { c.SpinKeyChangeChange(2.0); }},
+    {"key, reduction off", false, [](StreamChain& c, int32_t) { c.SetKey(2.0); }},
+    {"key, reduction on", true, [](StreamChain& c, int32_t) { c.SetKey(2.0); }},
     {"tempo, reduction off", false,
-     [](StreamChain& c, int32_t) { c.TrackTempoChange(static_cast<float>(std::log10(1.25))); }},
+     [](StreamChain& c, int32_t) { c.SetTempo(static_cast<float>(std::log10(1.25))); }},
     {"tempo, reduction on", true,
-     [](StreamChain& c, int32_t) { c.TrackTempoChange(static_cast<float>(std::log10(1.25))); }},
-    {"volume, reduction on", true, [](StreamChain& c, int32_t) { c.VolumeBarChange(12.0f); }},
-    {"seek, reduction off", false, [](StreamChain& c, int32_t) { c.TrackPositionChange(6.0f, 0); }},
-    {"seek, reduction on", true, [](StreamChain& c, int32_t) { c.TrackPositionChange(6.0f, 0); }},
-    {"pause, reduction on", true, [](StreamChain& c, int32_t) { c.Button4Click(); }},
-    {"resume, reduction on", true,
-     [](StreamChain& c, int32_t) {
-         ChainControls controls;
-         c.ProcessingButtonClick(ChainMode::Playback, controls);
-     },
-     true},
+     [](StreamChain& c, int32_t) { c.SetTempo(static_cast<float>(std::log10(1.25))); }},
+    {"volume, reduction on", true, [](StreamChain& c, int32_t) { c.SetVolume(12.0f); }},
+    {"seek, reduction off", false, [](StreamChain& c, int32_t) { c.Seek(6.0f); }},
+    {"seek, reduction on", true, [](StreamChain& c, int32_t) { c.Seek(6.0f); }},
+    {"pause, reduction on", true, [](StreamChain& c, int32_t) { c.Pause(); }},
+    {"resume, reduction on", true, [](StreamChain& c, int32_t) { c.Play(ChainControls{}); }, true},
 };
 
 int Latency(int tries, bool pulse, const std::string& only) {
@@ -597,7 +592,7 @@ int Drag(int32_t n, double seconds) {
             ChainControls controls;
             controls.Path = song.string();
             controls.Volume = 0.0f;
-            chain.ProcessingButtonClick(ChainMode::Playback, controls);
+            chain.Play(controls);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             before = audio::audioDiagnostics();
             const uint64_t rendersBefore = chain.Live() ? chain.Live()->ReRenders() : 0;
@@ -660,14 +655,14 @@ int Load(double seconds, int32_t n) {
         ChainControls controls;
         controls.Path = Song(false).string();
         controls.Volume = 0.0f;
-        chain.ProcessingButtonClick(ChainMode::Playback, controls);
+        chain.Play(controls);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const auto before = audio::audioDiagnostics();
         const auto begin = Clock::now();
         // The song is 12 s long: seek back to its start every 10 s.
         for (double t = 0; t < seconds; t += 10.0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(std::min(10.0, seconds - t)));
-            chain.TrackPositionChange(0.0f, 0);
+            chain.Seek(0.0f);
         }
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
         const auto after = audio::audioDiagnostics();

@@ -99,3 +99,22 @@ TEST_F(CommandTest, AFilePlayedToItsEndMakesPlayOpenAndExportUsableAgain) {
 }
 
 } // namespace
+
+TEST_F(CommandTest, TheBarSeeksOnlyWhenTheUserMovesIt) {
+    const corvanel::test::TempFolder dir;
+    corvanel::test::WriteWav(dir / "seek.wav",
+                             corvanel::test::StereoSines(88200, 44100, 440, 660, 8000), 2, 44100);
+    form->Edit1->setText(QString::fromStdString((dir / "seek.wav").string()));
+    form->ProcessingButtonClick(nullptr); // the source without playback
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    form->TrackPosition->SetMax(2.0f);
+
+    // The tick raises the tag while it moves the bar along with the sound.
+    form->TrackPosition->SetTag(1);
+    form->TrackPosition->SetValue(1.5f);
+    EXPECT_EQ(BASS_ChannelGetPosition(form->dwStream(), BASS_POS_BYTE), 0u);
+
+    form->TrackPosition->SetTag(0);
+    form->TrackPosition->SetValue(1.0f);
+    EXPECT_EQ(BASS_ChannelGetPosition(form->dwStream(), BASS_POS_BYTE), 44100u * 4);
+}

@@ -61,7 +61,7 @@ TEST_P(RealTime, TheRenderThreadAllocatesNothingOverASecondOfPlayback) {
         ChainControls controls;
         controls.Path = path;
         controls.KeyChange = c.key;
-        chain.ProcessingButtonClick(ChainMode::Playback, controls);
+        chain.Play(controls);
         ASSERT_NE(BASS_ChannelSetDSP(chain.dwOutStream(), &NameTheRenderThread, nullptr, -1), 0u);
         // Past the start, when buffers take their working sizes.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));

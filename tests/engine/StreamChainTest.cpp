@@ -49,9 +49,16 @@ std::string Wav(const std::string& name, size_t frames, uint32_t seed, unsigned 
         .string();
 }
 
+void Build(StreamChain& chain, ChainMode mode, const ChainControls& controls) {
+    if (mode == ChainMode::Playback)
+        chain.Play(controls);
+    else
+        chain.BuildForExport(controls);
+}
+
 std::string ErrorOf(StreamChain& chain, ChainMode mode, const ChainControls& controls) {
     try {
-        chain.ProcessingButtonClick(mode, controls);
+        Build(chain, mode, controls);
     } catch (const CorvanelError& e) {
         return e.what();
     }
@@ -128,7 +135,7 @@ TEST_F(ChainTest, UnusableSourcesReleaseTheOldChainAndLeaveNoSource) {
          {std::string(), text, (fixtureDir() / "missing.wav").string(), disguised}) {
         SCOPED_TRACE(path);
         ownParams.VREnable = true;
-        chain->ProcessingButtonClick(ChainMode::Playback, Controls(good));
+        chain->Play(Controls(good));
         const HSTREAM oldStream = chain->dwStream(), oldFx = chain->dwFxStream(),
                       oldOut = chain->dwOutStream();
         ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(oldOut, BASS_POS_BYTE) > 0; }));
@@ -171,7 +178,7 @@ TEST_P(ChainFallBack, OpensThroughTheOpenerTheExtensionNames) {
     const std::string wav = Wav("fallback.wav", 44100, 3, 2, 48000);
     const std::string path = convert(wav, GetParam().name, GetParam().ffmpegArgs).string();
     ASSERT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_DECODE), 0u);
-    chain->ProcessingButtonClick(ChainMode::Export, Controls(path));
+    chain->BuildForExport(Controls(path));
     ASSERT_NE(chain->dwStream(), 0u);
     EXPECT_EQ(chain->ChInfo().chans, 2u);
     EXPECT_EQ(chain->ChInfo().freq, 48000u);
@@ -191,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Extensions, ChainFallBack,
 
 TEST_F(ChainTest, AJapanesePathOpens) {
     const std::string path = Wav("夜の歌.wav", 4410, 4);
-    chain->ProcessingButtonClick(ChainMode::Export, Controls(path));
+    chain->BuildForExport(Controls(path));
     EXPECT_NE(chain->dwStream(), 0u);
 }
 
@@ -212,7 +219,7 @@ TEST_F(ChainTest, TagsAreReadIntoFiveNamedLines) {
     for (const Case& c : {Case{tagged, {"夜の歌", "Someone", "Album", "Pop", "2001"}},
                           Case{untagged, {"", "", "", "", ""}}}) {
         SCOPED_TRACE(c.path);
-        chain->ProcessingButtonClick(ChainMode::Export, Controls(c.path));
+        chain->BuildForExport(Controls(c.path));
         const TagList& tags = chain->ChTag();
         EXPECT_EQ(tags.NameValueSeparator(), '\x1e');
         const std::vector<std::string> names{"TITLE", "ARTIST", "ALBUM", "GENRE", "YEAR"};
@@ -231,17 +238,17 @@ TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
     ownParams.VREnable = true;
     ownParams.VRFFTPoint = 8192;
     const std::string path = Wav("resume.wav", 44100 * 30, 6);
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(path));
+    chain->Play(Controls(path));
     const HSTREAM stream = chain->dwStream(), fx = chain->dwFxStream(), out = chain->dwOutStream();
     ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 0; }));
 
-    chain->Button4Click();
+    chain->Pause();
     ASSERT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PAUSED));
     const QWORD paused = BASS_ChannelGetPosition(out, BASS_POS_BYTE);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(BASS_ChannelGetPosition(out, BASS_POS_BYTE), paused);
 
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(path));
+    chain->Play(Controls(path));
     EXPECT_EQ(chain->dwStream(), stream);
     EXPECT_EQ(chain->dwFxStream(), fx);
     EXPECT_EQ(chain->dwOutStream(), out);
@@ -253,10 +260,10 @@ TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
 TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
     Init("disk");
     ownParams.VREnable = false;
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("pause.wav", 44100 * 4, 19)));
+    chain->Play(Controls(Wav("pause.wav", 44100 * 4, 19)));
     const HSTREAM out = chain->dwOutStream();
     ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 44100; }));
-    chain->Button4Click();
+    chain->Pause();
     const uint64_t atPause = audio::audioDiagnostics().callbacks;
     ASSERT_TRUE(waitFor([&] { return audio::audioDiagnostics().callbacks > atPause + 4; }));
     const auto heard = Captured();
@@ -284,7 +291,7 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
         SCOPED_TRACE(mode == ChainMode::Playback ? "playback" : "export");
         ownParams.VRKeyChange = 0.0;
         ownParams.VRTempo = 0.0;
-        chain->ProcessingButtonClick(mode, c);
+        Build(*chain, mode, c);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), -3.0f);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE), BASS_TEMPO_ENGINE_HQ);
@@ -297,7 +304,7 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
 }
 
 TEST_F(ChainTest, VolumeBarIsDecibelsOfAttenuation) {
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("vol.wav", 44100, 8)));
+    chain->Play(Controls(Wav("vol.wav", 44100, 8)));
     const struct {
         float bar;
         float gain;
@@ -306,17 +313,17 @@ TEST_F(ChainTest, VolumeBarIsDecibelsOfAttenuation) {
                  {90.0f, static_cast<float>(std::pow(10.0, -4.5))},
                  {6.5f, static_cast<float>(std::pow(10.0, -6.5 / 20.0))}};
     for (const auto& c : cases) {
-        chain->VolumeBarChange(c.bar);
+        chain->SetVolume(c.bar);
         EXPECT_EQ(Attribute(chain->dwOutStream(), BASS_ATTRIB_VOL), c.gain) << c.bar;
     }
 }
 
 TEST_F(ChainTest, HandlersWithoutAChainStoreTheirValuesOnly) {
-    chain->SpinKeyChangeChange(4.0);
-    chain->TrackTempoChange(0.301f);
-    chain->VolumeBarChange(10.0f);
-    chain->Button4Click();
-    chain->TrackPositionChange(1.0f, 0);
+    chain->SetKey(4.0);
+    chain->SetTempo(0.301f);
+    chain->SetVolume(10.0f);
+    chain->Pause();
+    chain->Seek(1.0f);
     EXPECT_EQ(ownParams.VRKeyChange.load(), 4.0);
     EXPECT_NEAR(ownParams.VRTempo.load(), 99.986, 0.001);
 }
@@ -326,12 +333,12 @@ TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
     ChainControls c = Controls(Wav("switch.wav", 44100, 9));
     c.KeyChange = 2.0;
     c.Tempo = static_cast<float>(std::log10(1.2));
-    chain->ProcessingButtonClick(ChainMode::Playback, c);
+    chain->Play(c);
     const float tempo = Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO);
     ASSERT_NE(tempo, 0.0f);
 
     for (bool on : {true, false}) {
-        chain->Switch1Switch(on);
+        chain->SetReduction(on);
         EXPECT_EQ(ownParams.VREnable.load(), on);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), 2.0f);
@@ -342,40 +349,38 @@ TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
 // While playing, key and tempo reach the tempo stream only through the renderer, which moves
 // its position map with them: set from here, the stream would play them at the old map.
 TEST_F(ChainTest, WhilePlayingTheRendererRetunesTheTempoStream) {
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("retune.wav", 44100 * 10, 5)));
+    chain->Play(Controls(Wav("retune.wav", 44100 * 10, 5)));
     const HSTREAM fx = chain->dwFxStream(), out = chain->dwOutStream();
     ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 0; }));
-    chain->Button4Click(); // the renderer is not called while paused
+    chain->Pause(); // the renderer is not called while paused
 
-    chain->SpinKeyChangeChange(3.0);
-    chain->TrackTempoChange(static_cast<float>(std::log10(1.2)));
+    chain->SetKey(3.0);
+    chain->SetTempo(static_cast<float>(std::log10(1.2)));
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 0.0f);
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), 0.0f);
 
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(""));
+    chain->Play(Controls(""));
     EXPECT_TRUE(waitFor([&] { return Attribute(fx, BASS_ATTRIB_TEMPO_PITCH) == 3.0f; }));
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), static_cast<float>(ownParams.VRTempo.load()));
 }
 
-TEST_F(ChainTest, SeekingIsIgnoredWhileTheTimerMovesTheBar) {
-    chain->ProcessingButtonClick(ChainMode::Export, Controls(Wav("seek.wav", 44100 * 2, 10)));
+TEST_F(ChainTest, SeekingWithoutPlaybackMovesTheSource) {
+    chain->BuildForExport(Controls(Wav("seek.wav", 44100 * 2, 10)));
     const HSTREAM stream = chain->dwStream();
-    chain->TrackPositionChange(1.5f, 1);
-    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 0u);
-    chain->TrackPositionChange(1.5f, 0);
+    chain->Seek(1.5f);
     EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 44100u * 3 / 2 * 4);
 }
 
 // File choice ---------------------------------------------------------------------------
 
 TEST_F(ChainTest, ChoosingAFileStopsPlayback) {
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("choose.wav", 44100 * 4, 11)));
+    chain->Play(Controls(Wav("choose.wav", 44100 * 4, 11)));
     const HSTREAM fx = chain->dwFxStream(), out = chain->dwOutStream();
 
-    EXPECT_EQ(chain->Button1Click(std::nullopt), std::nullopt);
+    EXPECT_EQ(chain->ChooseSource(std::nullopt), std::nullopt);
     EXPECT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_PLAYING));
 
-    EXPECT_EQ(chain->Button1Click(std::string("/x/other.ogg")), "/x/other.ogg");
+    EXPECT_EQ(chain->ChooseSource(std::string("/x/other.ogg")), "/x/other.ogg");
     EXPECT_EQ(BASS_ChannelIsActive(fx), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
     EXPECT_EQ(BASS_ChannelIsActive(out), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
     EXPECT_NE(BASS_ChannelGetLength(chain->dwStream(), BASS_POS_BYTE), static_cast<QWORD>(-1));
@@ -393,20 +398,20 @@ TEST_F(ChainTest, DragAndDropTakesTheFirstNonEmptyFile) {
         {{"/a/日本語.m4a"}, true, "/a/日本語.m4a"},
     };
     for (const auto& c : cases) {
-        chain->Edit1DragEnter();
-        EXPECT_EQ(chain->sDropPath(), "");
-        EXPECT_EQ(chain->Edit1DragOver(c.files), c.accepted);
-        EXPECT_EQ(chain->sDropPath(), c.dropPath);
+        chain->BeginDrop();
+        EXPECT_EQ(chain->DropPath(), "");
+        EXPECT_EQ(chain->OfferDrop(c.files), c.accepted);
+        EXPECT_EQ(chain->DropPath(), c.dropPath);
         if (c.accepted) {
-            EXPECT_EQ(chain->Edit1DragDrop(), c.dropPath);
+            EXPECT_EQ(chain->TakeDrop(), c.dropPath);
         }
     }
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(Wav("drop.wav", 44100 * 4, 12)));
-    chain->Edit1DragEnter();
-    ASSERT_TRUE(chain->Edit1DragOver({"/a/b.wav"}));
+    chain->Play(Controls(Wav("drop.wav", 44100 * 4, 12)));
+    chain->BeginDrop();
+    ASSERT_TRUE(chain->OfferDrop({"/a/b.wav"}));
     // A later event without files keeps the path the drag carries.
-    EXPECT_TRUE(chain->Edit1DragOver({}));
-    EXPECT_EQ(chain->Edit1DragDrop(), "/a/b.wav");
+    EXPECT_TRUE(chain->OfferDrop({}));
+    EXPECT_EQ(chain->TakeDrop(), "/a/b.wav");
     EXPECT_EQ(BASS_ChannelIsActive(chain->dwFxStream()), static_cast<DWORD>(BASS_ACTIVE_STOPPED));
 }
 
@@ -416,7 +421,7 @@ TEST_F(ChainTest, AnExportChainPlaysAndAttachesNothing) {
     ownParams.VREnable = true;
     const auto samples = Signal(20000, 13);
     const std::string path = writeWav("export.wav", samples, 2, 44100).string();
-    chain->ProcessingButtonClick(ChainMode::Export, Controls(path));
+    chain->BuildForExport(Controls(path));
 
     for (HSTREAM h : {chain->dwFxStream(), chain->dwOutStream()}) {
         BASS_CHANNELINFO info{};
@@ -437,7 +442,7 @@ TEST_F(ChainTest, HandleZeroWritesToTheEncoderTheExportSets) {
     ownProcessor.SetEncoderPassThroughPause(0ms);
     const auto samples = Signal(8000, 14);
     const std::string path = writeWav("enc_in.wav", samples, 2, 44100).string();
-    chain->ProcessingButtonClick(ChainMode::Export, Controls(path));
+    chain->BuildForExport(Controls(path));
     const std::u16string out = Utf8ToUtf16((fixtureDir() / "enc_out.wav").string());
     chain->SetEncoder(BASS_Encode_Start(chain->dwOutStream(), out.c_str(),
                                         BASS_ENCODE_UNICODE | BASS_ENCODE_QUEUE | BASS_ENCODE_PCM,
@@ -504,7 +509,7 @@ TEST_P(ChainHeard, TheDevicePlaysTheProcessorsOutput) {
     ASSERT_NE(firstSound, expected.end());
     const std::vector<int16_t> sounding(firstSound, expected.end());
 
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(path));
+    chain->Play(Controls(path));
     ASSERT_TRUE(waitFor([&] {
         return BASS_ChannelIsActive(chain->dwFxStream()) == BASS_ACTIVE_STOPPED &&
                BASS_ChannelIsActive(chain->dwOutStream()) != BASS_ACTIVE_PLAYING;
@@ -528,12 +533,12 @@ TEST_F(ChainTest, PauseThenAnotherFileThenPlayStartsThatFileFromItsBeginning) {
     const auto second = Signal(30000, 17);
     const std::string secondPath = writeWav("second.wav", second, 2, 44100).string();
 
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(first));
+    chain->Play(Controls(first));
     const HSTREAM firstStream = chain->dwStream();
     ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(firstStream, BASS_POS_BYTE) > 0; }));
-    chain->Button4Click();
-    ASSERT_EQ(chain->Button1Click(secondPath), secondPath);
-    chain->ProcessingButtonClick(ChainMode::Playback, Controls(secondPath));
+    chain->Pause();
+    ASSERT_EQ(chain->ChooseSource(secondPath), secondPath);
+    chain->Play(Controls(secondPath));
     EXPECT_NE(chain->dwStream(), firstStream);
     ASSERT_TRUE(waitFor([&] {
         return BASS_ChannelIsActive(chain->dwFxStream()) == BASS_ACTIVE_STOPPED &&
@@ -550,8 +555,7 @@ TEST_F(ChainTest, PauseThenAnotherFileThenPlayStartsThatFileFromItsBeginning) {
 TEST_F(ChainTest, TheTapHoldsABlockOfWhatIsPlayed) {
     ownParams.VREnable = false;
     const auto samples = Signal(44100 * 2, 18);
-    chain->ProcessingButtonClick(ChainMode::Playback,
-                                 Controls(writeWav("tap.wav", samples, 2, 44100).string()));
+    chain->Play(Controls(writeWav("tap.wav", samples, 2, 44100).string()));
     std::vector<int16_t> block(1024);
     size_t got = 0;
     ASSERT_TRUE(waitFor([&] {
