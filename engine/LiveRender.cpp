@@ -89,6 +89,22 @@ std::int64_t LiveRender::SourceAt(std::int64_t t) const {
     return std::max<std::int64_t>(0, std::llround(at));
 }
 
+std::int64_t LiveRender::SourceFrameOf(std::int64_t handedOut) const {
+    const std::uint64_t count = FHandoutCount.load(std::memory_order_acquire);
+    // The older half of the slots is left alone: the audio thread may be overwriting it.
+    const std::uint64_t oldest = count > FHandouts.size() / 2 ? count - FHandouts.size() / 2 : 0;
+    std::int64_t source = 0;
+    for (std::uint64_t k = count; k > oldest; --k) {
+        const Handout& h = FHandouts[(k - 1) % FHandouts.size()];
+        const std::int64_t out = h.Out.load(std::memory_order_relaxed);
+        source = h.Source.load(std::memory_order_relaxed);
+        if (out <= handedOut)
+            return source + std::llround(static_cast<double>(handedOut - out) *
+                                         h.Ratio.load(std::memory_order_relaxed));
+    }
+    return source;
+}
+
 void LiveRender::Seek(std::uint64_t sourceBytes) {
     FSeekFrame.store(static_cast<std::int64_t>(sourceBytes / 4), std::memory_order_relaxed);
     FSeekRequests.fetch_add(1, std::memory_order_release);
@@ -109,6 +125,14 @@ std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ende
             break;
     CrossFade();
     const std::int64_t n = std::min(frames, FOut.Size());
+    if (n > 0) {
+        Handout& h = FHandouts[FHandoutCount.load(std::memory_order_relaxed) % FHandouts.size()];
+        h.Out.store(FHandedOut, std::memory_order_relaxed);
+        h.Source.store(SourceAt(FOut.Begin()), std::memory_order_relaxed);
+        h.Ratio.store(FSegmentRatio, std::memory_order_relaxed);
+        FHandoutCount.fetch_add(1, std::memory_order_release);
+        FHandedOut += n;
+    }
     FOut.CopyOut(FOut.Begin(), out, n);
     FOut.DropFront(FOut.Begin() + n);
     ended = n < frames && FOut.Size() == 0 && AllRendered();

@@ -29,6 +29,7 @@
 #include "dsp/ReduceProcessor.h"
 #include "engine/FrameRing.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -59,6 +60,10 @@ class LiveRender {
     std::uint64_t ReRenders() const { return FReRenders.load(std::memory_order_relaxed); }
     // The post-tempo index of the next frame handed out.
     std::int64_t NextFrame() const { return FOut.Begin(); }
+    // The source frame of the output frame `handedOut` (counted from the first frame handed
+    // out), as the last calls handed it out; the nearest they tell for one outside them. Any
+    // thread.
+    std::int64_t SourceFrameOf(std::int64_t handedOut) const;
 
   private:
     struct Settings {
@@ -109,6 +114,17 @@ class LiveRender {
 
     std::vector<std::int16_t> FBlock, FFade;
     std::int64_t FFadeLength = 0; // old frames in FFade still to be faded out (0: none)
+
+    // What each of the last calls handed out: from output frame Out on, source frame Source
+    // on, Ratio source frames a frame. Written by the audio thread (slot FHandouts % size,
+    // then the count), read by any.
+    struct Handout {
+        std::atomic<std::int64_t> Out{0}, Source{0};
+        std::atomic<double> Ratio{1.0};
+    };
+    std::array<Handout, 32> FHandouts;
+    std::atomic<std::uint64_t> FHandoutCount{0};
+    std::int64_t FHandedOut = 0;
 
     std::atomic<std::int64_t> FSeekFrame{0};
     std::atomic<std::uint32_t> FSeekRequests{0};

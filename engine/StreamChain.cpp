@@ -205,13 +205,32 @@ void StreamChain::SetVolume(float volume) {
 
 void StreamChain::SetKey(double key) {
     FParams.VRKeyChange.store(key, std::memory_order_relaxed);
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
+    // Set here, the tempo stream would play the new key at the old position map before the
+    // renderer moves it.
+    if (!FLive)
+        BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
 }
 
 void StreamChain::SetTempo(float tempoBar) {
     const double percent = TempoPercentFromBar(tempoBar);
     FParams.VRTempo.store(percent, std::memory_order_relaxed);
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
+    if (!FLive)
+        BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));
+}
+
+double StreamChain::HeardSeconds() const {
+    const HSTREAM source = dwStream();
+    QWORD bytes = BASS_ChannelGetPosition(source, BASS_POS_BYTE);
+    const QWORD taken = FLive ? BASS_ChannelGetPosition(dwOutStream(), BASS_POS_BYTE) : 0;
+    if (FLive && bytes != static_cast<QWORD>(-1) && taken != static_cast<QWORD>(-1)) {
+        // Paused or ended, the device has played out what it took.
+        const bool playing = BASS_ChannelIsActive(dwOutStream()) == BASS_ACTIVE_PLAYING;
+        const std::int64_t heard = std::max<std::int64_t>(
+            0, static_cast<std::int64_t>(taken / 4) -
+                   (playing ? static_cast<std::int64_t>(audio::kDevicePeriodFrames) : 0));
+        bytes = static_cast<QWORD>(FLive->SourceFrameOf(heard)) * 4;
+    }
+    return BASS_ChannelBytes2Seconds(source, bytes);
 }
 
 void StreamChain::SetHighQuality(bool on) {

@@ -80,10 +80,11 @@ class StreamChain {
     void Seek(float seconds);
     // Gain 10^(-volume/20) on the heard stream; volume in dB of attenuation.
     void SetVolume(float volume);
-    // Key in semitones: VRKeyChange and the tempo stream's pitch.
+    // Key in semitones: VRKeyChange and the tempo stream's pitch (while playing, the renderer
+    // sets the pitch, at the frame it renders anew from).
     void SetKey(double key);
     // Tempo from the bar's value (log10 of the speed factor, 5 % dead zone): VRTempo and the
-    // tempo stream's tempo.
+    // tempo stream's tempo (while playing, as the key).
     void SetTempo(float tempoBar);
     // The tempo stream's engine: high quality when on. A change while playing drops what the
     // old engine held (a moment of sound).
@@ -117,6 +118,12 @@ class StreamChain {
     // The export's processor (playback renders with one of its own on the same parameters).
     ReduceProcessor& Processor() { return FProcessor; }
     OutputTap& ViewStream() { return FViewStream; }
+    // Seconds of the source heard now: in playback the frame the device plays (the lead and,
+    // while playing, a device period behind what was rendered; seeks and tempo followed),
+    // otherwise the source stream's position. Negative when the source has no position.
+    double HeardSeconds() const;
+    // The playing chain's renderer (none before a playback and for an export).
+    const LiveRender* Live() const { return FLive.get(); }
 
   private:
     void Build(ChainMode mode, const ChainControls& controls);

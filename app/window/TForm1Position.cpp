@@ -35,8 +35,7 @@ void TForm1::Timer2Timer(QObject*) {
     const HSTREAM source = dwStream();
     // The stream the listener hears: it pauses, plays on and ends as the listener hears it.
     const HSTREAM heard = dwOutStream();
-    const double position =
-        BASS_ChannelBytes2Seconds(source, BASS_ChannelGetPosition(source, BASS_POS_BYTE));
+    const double position = FChain->HeardSeconds();
     const double length =
         BASS_ChannelBytes2Seconds(source, BASS_ChannelGetLength(source, BASS_POS_BYTE));
     const PositionTick tick = ComputePositionTick(

@@ -10,6 +10,10 @@
 
 namespace corvanel::audio {
 
+// Frames the output device takes at a time: a period is handed to it before it is played, so
+// what the device has taken is heard up to a period later.
+inline constexpr std::uint32_t kDevicePeriodFrames = 1024;
+
 // milliseconds: 0 for the whole buffer. False (BASS_ERROR_HANDLE) if the handle is not a
 // live channel.
 bool setPlaybackLead(std::uint32_t channel, std::uint32_t milliseconds);

@@ -1,6 +1,7 @@
 #include "audio/internal/PlaybackDevice.h"
 
 #include "audio/include/bass.h"
+#include "audio/include/PlaybackLead.h"
 #include "audio/internal/Channel.h"
 #include "audio/internal/Registry.h"
 #include "audio/internal/AudioThread.h"
@@ -57,7 +58,7 @@ std::shared_ptr<PlaybackDevice> PlaybackDevice::open(uint32_t rate, bool silent)
     want.freq = static_cast<int>(rate);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = kDevicePeriodFrames;
     want.callback = &PlaybackDevice::callback;
     want.userdata = device.get();
     SDL_AudioSpec have{};

@@ -255,8 +255,10 @@ TEST_F(PlaybackTest, TheControlsActOnThePlayingChain) {
     EXPECT_NEAR(Attribute(fx, BASS_ATTRIB_TEMPO), 20.0f, 1e-3f);
     EXPECT_EQ(form->SpinKeyChange->value(), 2.0);
     EXPECT_EQ(form->Params().VRKeyChange, 2.0);
+    // While playing, the renderer retunes the tempo stream at its next call.
     form->SpinKeyChange->setValue(3.0);
-    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 3.0f);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Attribute(fx, BASS_ATTRIB_TEMPO_PITCH) == 3.0f; }, 5000));
 
     // Pause, then play: the same chain resumes.
     form->Button4->click();

@@ -212,6 +212,24 @@ TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
     EXPECT_TRUE(Same(heard, song, at + kFade, at + 8 * kPeriod, target - at));
 }
 
+// The source position of a frame handed out follows the tempo and a seek (the window shows it
+// as the heard position).
+TEST_F(LiveRenderTest, EachFrameHandedOutKnowsItsSourcePosition) {
+    LiveRender live(tempo, params, kRate);
+    const std::int64_t first = 10 * kPeriod, second = 20 * kPeriod, target = 3 * kRate;
+    PlayTo(live, first);
+    EXPECT_EQ(live.SourceFrameOf(first - 100), first - 100);
+
+    params.VRTempo = 25.0;
+    PlayTo(live, second);
+    EXPECT_NEAR(live.SourceFrameOf(second - 100), first + (second - 100 - first) * 1.25, 1.0);
+
+    live.Seek(static_cast<std::uint64_t>(target) * 4);
+    PlayTo(live, second + 4 * kPeriod);
+    EXPECT_NEAR(live.SourceFrameOf(second + 100), target + 100 * 1.25, 1.0);
+    EXPECT_NEAR(live.SourceFrameOf(second - 100), first + (second - 100 - first) * 1.25, 1.0);
+}
+
 // What the reduction holds back at the end is heard too, and nothing after the last frame.
 TEST_F(LiveRenderTest, PlaybackEndsWithTheSongsLastFrame) {
     params.VREnable = true;

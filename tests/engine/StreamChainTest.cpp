@@ -334,6 +334,24 @@ TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
     }
 }
 
+// While playing, key and tempo reach the tempo stream only through the renderer, which moves
+// its position map with them: set from here, the stream would play them at the old map.
+TEST_F(ChainTest, WhilePlayingTheRendererRetunesTheTempoStream) {
+    chain->Play(Controls(Wav("retune.wav", 44100 * 10, 5)));
+    const HSTREAM fx = chain->dwFxStream(), out = chain->dwOutStream();
+    ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 0; }));
+    chain->Pause(); // the renderer is not called while paused
+
+    chain->SetKey(3.0);
+    chain->SetTempo(static_cast<float>(std::log10(1.2)));
+    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 0.0f);
+    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), 0.0f);
+
+    chain->Play(Controls(""));
+    EXPECT_TRUE(waitFor([&] { return Attribute(fx, BASS_ATTRIB_TEMPO_PITCH) == 3.0f; }));
+    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), static_cast<float>(ownParams.VRTempo.load()));
+}
+
 TEST_F(ChainTest, SeekingWithoutPlaybackMovesTheSource) {
     chain->BuildForExport(Controls(Wav("seek.wav", 44100 * 2, 10)));
     const HSTREAM stream = chain->dwStream();
