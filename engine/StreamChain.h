@@ -81,8 +81,8 @@ class StreamChain {
     void SpinKeyChangeChange(double key);
     // VRTempo from the bar (5 % dead zone); tempo attribute of the tempo stream.
     void TrackTempoChange(float tempoBar);
-    // The tempo stream's engine: high quality when on. A change while playing drops what the
-    // old engine held (a moment of sound).
+    // VRHighQuality = on, and the tempo stream's engine: high quality when on. While playing,
+    // a change is rendered and cross-faded like a key change.
     void SwitchStretcherSwitch(bool on);
     // VREnable = on; key and tempo as they were.
     void Switch1Switch(bool on);

@@ -9,8 +9,9 @@
 // device adds its own output latency to these figures (tens of ms); this measures the program.
 //
 // Usage: bench_live_latency [tries=3]  (prints a Markdown table: median and worst, ms)
-//        bench_live_latency load [seconds=20] [N=32768]  (plays with the reduction on and
-//        prints the render thread's CPU share and the underruns; SDL's default driver)
+//        bench_live_latency load [seconds=20] [N=32768] [standard | hq]  (plays with the
+//        reduction on and prints the render thread's CPU share and the underruns; SDL's
+//        default driver; an engine named plays with it, the key 3 semitones up)
 #include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
 #include "dsp/ReduceParams.h"
@@ -194,7 +195,7 @@ const Command kCommands[] = {
 } // namespace
 
 // Steady playback: the render thread's CPU time over the wall time, and the underruns.
-int Load(double seconds, int32_t n) {
+int Load(double seconds, int32_t n, const char* engine) {
     if (!BASS_Init(-1, kRate, 0, nullptr, nullptr)) {
         std::fprintf(stderr, "BASS_Init failed: %d\n", BASS_ErrorGetCode());
         return 1;
@@ -207,6 +208,14 @@ int Load(double seconds, int32_t n) {
         ChainControls controls;
         controls.Path = Song().string();
         controls.Volume = 0.0f;
+        if (engine != nullptr) {
+            controls.KeyChange = 3.0;
+            controls.HighQuality = std::string(engine) == "hq";
+        }
+        if (engine != nullptr) {
+            controls.KeyChange = 3.0;
+            controls.HighQuality = std::string(engine) == "hq";
+        }
         chain.ProcessingButtonClick(ChainMode::Playback, controls);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const auto before = corvanel::audio::audioDiagnostics();
@@ -219,9 +228,10 @@ int Load(double seconds, int32_t n) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         const auto after = corvanel::audio::audioDiagnostics();
-        std::printf("N %d, %.0f s: render thread %.2f %% of a core, device callback %.3f %%, "
+        std::printf("%s%sN %d, %.0f s: render thread %.2f %% of a core, device callback %.3f %%, "
                     "underruns %llu in %llu callbacks\n",
-                    n, wall, 100.0 * (after.updateCpuSeconds - before.updateCpuSeconds) / wall,
+                    engine != nullptr ? engine : "", engine != nullptr ? ", key +3, " : "", n, wall,
+                    100.0 * (after.updateCpuSeconds - before.updateCpuSeconds) / wall,
                     100.0 * (after.callbackSeconds - before.callbackSeconds) / wall,
                     static_cast<unsigned long long>(after.underruns - before.underruns),
                     static_cast<unsigned long long>(after.callbacks - before.callbacks));
@@ -233,7 +243,8 @@ int Load(double seconds, int32_t n) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "load")
-        return Load(argc > 2 ? std::atof(argv[2]) : 20.0, argc > 3 ? std::atoi(argv[3]) : 32768);
+        return Load(argc > 2 ? std::atof(argv[2]) : 20.0, argc > 3 ? std::atoi(argv[3]) : 32768,
+                    argc > 4 ? argv[4] : nullptr);
     const int tries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const fs::path song = Song();
     const int32_t frames[] = {8192, 16384, 32768};
