@@ -237,6 +237,15 @@ ClickFigures MeasureClicks(const std::vector<double>& s, double speed, double se
     return f;
 }
 
+// "none" where no energy came before any click.
+std::string PreEchoText(double db) {
+    if (db <= -300.0)
+        return "none";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", db);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -269,9 +278,10 @@ int main(int argc, char** argv) {
             const double offDb =
                 OffPartialDb(t, {220.0 * factor, 261.6256 * factor, 329.6276 * factor});
             const ClickFigures f = MeasureClicks(c, speed, kSeconds);
-            std::printf("| %s | %s | %.1f dB | %.1f %% | %.1f dB, %.1f dB | %.1f ms | %.1f |\n",
-                        engine.name, setting.name, offDb, 100.0 * f.shareWithin10ms, f.preEchoDb,
-                        f.preEchoMedianDb, f.worstOffsetMs, kSeconds / cpu);
+            std::printf("| %s | %s | %.1f dB | %.1f %% | %s, %s | %.1f ms | %.1f |\n", engine.name,
+                        setting.name, offDb, 100.0 * f.shareWithin10ms,
+                        PreEchoText(f.preEchoDb).c_str(), PreEchoText(f.preEchoMedianDb).c_str(),
+                        f.worstOffsetMs, kSeconds / cpu);
         }
     for (const Setting& setting : settings) {
         if (tool.empty())
@@ -288,9 +298,10 @@ int main(int argc, char** argv) {
         const double offDb =
             OffPartialDb(t, {220.0 * factor, 261.6256 * factor, 329.6276 * factor});
         const ClickFigures f = MeasureClicks(c, speed, kSeconds);
-        std::printf("| `%s` | %s | %.1f dB | %.1f %% | %.1f dB, %.1f dB | %.1f ms | %.1f |\n",
-                    tool.c_str(), setting.name, offDb, 100.0 * f.shareWithin10ms, f.preEchoDb,
-                    f.preEchoMedianDb, f.worstOffsetMs, kSeconds / cpu);
+        std::printf("| `%s` | %s | %.1f dB | %.1f %% | %s, %s | %.1f ms | %.1f |\n", tool.c_str(),
+                    setting.name, offDb, 100.0 * f.shareWithin10ms,
+                    PreEchoText(f.preEchoDb).c_str(), PreEchoText(f.preEchoMedianDb).c_str(),
+                    f.worstOffsetMs, kSeconds / cpu);
     }
     std::filesystem::remove_all(dir);
     return 0;
