@@ -3,7 +3,7 @@
 //
 // Units: VRAParam dB, VRPParam degrees, VRPanPot dB of expected right-over-left level,
 // VRFFTPoint sample pairs per frame, VRMode the reduction's kind, VRKeyChange semitones, VRTempo
-// percent, VRBand1/VRBand2 Hz.
+// percent, VRBand1/VRBand2 Hz; VRHighQuality chooses the high-quality key and tempo engine.
 //
 // Threads: the UI thread writes the values; the audio thread reads them without a lock.
 // Each is one lock-free atomic word, read and written whole; no order between two values
@@ -35,6 +35,7 @@ struct ReduceParams {
     std::atomic<double> VRBand1{kStartBand1};
     std::atomic<double> VRBand2{kStartBand2};
     std::atomic<ReduceMode> VRMode{ReduceMode::Exact};
+    std::atomic<bool> VRHighQuality{false};
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

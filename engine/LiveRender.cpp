@@ -9,8 +9,6 @@ namespace corvanel {
 namespace {
 
 constexpr std::int64_t kBlockFrames = 4096;
-// Source frames the tempo engine runs before the point it is restarted for.
-constexpr std::int64_t kTempoPreroll = 4096;
 // The longest frame the window offers; the rings hold four of them (or of the frame length
 // met at construction, if longer).
 constexpr std::int32_t kLongestFrame = 32768;
@@ -18,10 +16,14 @@ constexpr std::int32_t kOfferedFrames[] = {8192, 16384, 32768};
 // A call renders at most this many blocks, so that a stalled processor cannot hold the audio
 // thread for a whole song.
 constexpr int kMaxStepsPerCall = 48;
+// Beyond what a call needs, it renders ahead at most this many post-tempo frames for each frame
+// asked: enough to get ahead, small enough that one call's work stays short.
+constexpr std::int64_t kReadAheadPerFrameAsked = 2;
 
 std::int64_t RingFrames(const ReduceParams& program) {
     const std::int32_t n = std::max(kLongestFrame, program.VRFFTPoint.load());
-    return 4 * static_cast<std::int64_t>(n) + 2 * kBlockFrames;
+    // Four frames back for a restart, and the post-tempo audio read ahead of the processor.
+    return 5 * static_cast<std::int64_t>(n) + 2 * kBlockFrames;
 }
 
 } // namespace
@@ -57,6 +59,7 @@ LiveRender::Settings LiveRender::Read(const ReduceParams& p) {
     s.Key = p.VRKeyChange.load(r);
     s.Tempo = p.VRTempo.load(r);
     s.Mode = p.VRMode.load(r);
+    s.HighQuality = p.VRHighQuality.load(r);
     s.N = p.VRFFTPoint.load(std::memory_order_acquire);
     return s;
 }
@@ -73,6 +76,7 @@ void LiveRender::Apply(const Settings& s) {
     FParams.VRKeyChange.store(s.Key, r);
     FParams.VRTempo.store(s.Tempo, r);
     FParams.VRMode.store(s.Mode, r);
+    FParams.VRHighQuality.store(s.HighQuality, r);
     FParams.VRFFTPoint.store(s.N, std::memory_order_release);
 }
 
@@ -123,6 +127,7 @@ std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ende
          step < kMaxStepsPerCall && FOut.Size() < frames + FFadeFrames && !AllRendered(); ++step)
         if (!RenderStep())
             break;
+    ReadAhead(kReadAheadPerFrameAsked * frames);
     CrossFade();
     const std::int64_t n = std::min(frames, FOut.Size());
     if (n > 0) {
@@ -158,16 +163,20 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
     FFadeLength = std::min(FFadeFrames, FOut.Size());
     FOut.CopyOut(at, FFade.data(), FFadeLength);
 
-    const bool retune = seek || s.Key != FApplied.Key || s.Tempo != FApplied.Tempo ||
-                        at < FTempoOut.Begin() || at > FTempoOut.End();
+    const bool passThrough = s.Key == 0.0 && s.Tempo == 0.0;
+    // The engine does not run while key and tempo are 0: its choice alone changes nothing.
+    const bool engineChanged = s.HighQuality != FApplied.HighQuality && !passThrough;
+    const bool retune = seek || engineChanged || s.Key != FApplied.Key ||
+                        s.Tempo != FApplied.Tempo || at < FTempoOut.Begin() || at > FTempoOut.End();
     const std::int64_t source = seek ? seekFrame : SourceAt(at);
     FApplied = s;
     Apply(s);
     if (retune) {
         BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(s.Key));
         BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO, static_cast<float>(s.Tempo));
-        const bool passThrough = s.Key == 0.0 && s.Tempo == 0.0;
-        const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPreroll, source);
+        BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_ENGINE,
+                                 s.HighQuality ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
+        const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, source);
         FSegmentStart = at;
         FSegmentSource = source;
         FSegmentRatio = 1.0 + s.Tempo / 100.0;
@@ -216,8 +225,26 @@ bool LiveRender::RenderStep() {
         Feed(FBlock.data(), kBlockFrames);
         return true;
     }
-    const DWORD got =
-        FTempoReader.read(FBlock.data(), static_cast<DWORD>(FBlock.size() * sizeof(std::int16_t)));
+    return PullTempo(kBlockFrames);
+}
+
+void LiveRender::ReadAhead(std::int64_t budget) {
+    // The processor takes a whole hop of post-tempo audio at once, and a high-quality engine
+    // needs several times the processor's time for it; rendered only when the processor asks,
+    // that work would come in one burst longer than the lead ahead of the device. Read ahead a
+    // little each call instead, so the audio is there when asked for.
+    const std::int64_t target =
+        FFed + (Delay() > 0 ? 3 * static_cast<std::int64_t>(FApplied.N) / 4 : 0) + kBlockFrames;
+    while (budget > 0 && FEnd < 0 && FTempoOut.End() < target) {
+        const std::int64_t frames = std::min(budget, kBlockFrames);
+        budget -= frames;
+        if (!PullTempo(frames))
+            return;
+    }
+}
+
+bool LiveRender::PullTempo(std::int64_t frames) {
+    const DWORD got = FTempoReader.read(FBlock.data(), static_cast<DWORD>(frames * 4));
     if (got == static_cast<DWORD>(-1)) {
         FEnd = FTempoOut.End();
         return true;

@@ -8,8 +8,8 @@
 //    restarted on its frame grid, two frames before that point, on the post-tempo audio it
 //    already had, so that from that point on it gives exactly what it would have given with
 //    the new values from the start;
-//  - key or tempo, and a seek: the tempo stream is moved to the source position of that point
-//    (or the sought one) and rendered again from there.
+//  - key, tempo or their engine, and a seek: the tempo stream is moved to the source position of
+//    that point (or the sought one) and rendered again from there.
 // The old and the new rendering meet in a short linear cross-fade (kFadeMilliseconds). The
 // position, key and tempo carry on across a change; the output is aligned to the source,
 // whatever the processor's own delay.
@@ -40,6 +40,9 @@ class LiveRender {
   public:
     static constexpr std::uint32_t kFadeMilliseconds = 10;
     static constexpr std::uint32_t kMinChangeGapMilliseconds = 20;
+    // Source frames the tempo stream runs before the point it is rendered anew from, and whose
+    // output is dropped: an engine's first output after a restart is not yet steady.
+    static constexpr std::int64_t kTempoPrerollFrames = 4096;
 
     // tempo: the decoding tempo stream on the source; program: the parameters the window
     // writes (read, never written); rate: the source's rate.
@@ -67,7 +70,7 @@ class LiveRender {
 
   private:
     struct Settings {
-        bool Enable = false, Inverse = false;
+        bool Enable = false, Inverse = false, HighQuality = false;
         double A = 0, P = 0, Pan = 0, Band1 = 0, Band2 = 0, Key = 0, Tempo = 0;
         std::int32_t N = 0;
         ReduceMode Mode = ReduceMode::Exact;
@@ -79,6 +82,9 @@ class LiveRender {
     void CheckChanges();
     void ReRender(const Settings& s, bool seek, std::int64_t seekFrame);
     bool RenderStep();
+    // Up to `frames` post-tempo frames from the tempo stream; false when none came.
+    bool PullTempo(std::int64_t frames);
+    void ReadAhead(std::int64_t budget);
     void Feed(const std::int16_t* frames, std::int64_t count);
     void Collect(const std::uint8_t* data, std::uint32_t length);
     void CrossFade();

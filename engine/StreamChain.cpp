@@ -234,8 +234,12 @@ double StreamChain::HeardSeconds() const {
 }
 
 void StreamChain::SetHighQuality(bool on) {
-    BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE,
-                             on ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
+    FParams.VRHighQuality.store(on, std::memory_order_relaxed);
+    // While playing, the renderer changes the engine where it renders anew (see LiveRender.h);
+    // changed from here, what the old engine held would be missing from what it has.
+    if (!FLive)
+        BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE,
+                                 on ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
 }
 
 void StreamChain::SetReduction(bool on) {

@@ -86,8 +86,8 @@ class StreamChain {
     // Tempo from the bar's value (log10 of the speed factor, 5 % dead zone): VRTempo and the
     // tempo stream's tempo (while playing, as the key).
     void SetTempo(float tempoBar);
-    // The tempo stream's engine: high quality when on. A change while playing drops what the
-    // old engine held (a moment of sound).
+    // VRHighQuality, and the tempo stream's engine: high quality when on. While playing, a
+    // change is rendered and cross-faded like a key change.
     void SetHighQuality(bool on);
     // The reduction on or off (VREnable); key and tempo stay as they are.
     void SetReduction(bool on);

@@ -8,13 +8,15 @@
 namespace corvanel::audio {
 
 namespace {
-constexpr size_t kInputFrames = 4096;
+constexpr size_t kInputFrames = 4096, kMinInputFrames = 256;
 constexpr size_t kWarmFrames = 4 * kInputFrames;
 } // namespace
 
 TempoStream::TempoStream(std::shared_ptr<Channel> source, uint32_t flags)
     : Channel(source->freq(), source->chans(), flags, BASS_CTYPE_STREAM_TEMPO, source->origres()),
-      source_(std::move(source)), engine_(makeStandardEngine(freq(), chans())) {
+      source_(std::move(source)), engines_{makeStandardEngine(freq(), chans()),
+                                           makeHighQualityEngine(freq(), chans())},
+      engine_(engines_[BASS_TEMPO_ENGINE_STANDARD].get()) {
     // Working sizes reserved here, not on the audio thread.
     input_.reserve(kInputFrames * frameBytes());
     samples_.reserve(kWarmFrames * chans());
@@ -52,19 +54,15 @@ bool TempoStream::setAttribute(uint32_t attrib, float value) {
             return false;
         }
         const int kind = static_cast<int>(value);
+        std::lock_guard guard(renderLock_);
         if (kind == engineKind_)
             return true;
-        // Made here, not on the rendering thread: making an engine allocates.
-        auto engine = kind == BASS_TEMPO_ENGINE_HQ ? makeHighQualityEngine(freq(), chans())
-                                                   : makeStandardEngine(freq(), chans());
-        {
-            std::lock_guard guard(renderLock_);
-            std::swap(engine_, engine);
-            engineKind_ = kind;
-            engine_->setTempoAndPitch(appliedTempo_, appliedPitch_);
-            engineFed_ = false;
-            flushed_ = false;
-        }
+        engine_ = engines_[kind].get();
+        engine_->reset();
+        engine_->setTempoAndPitch(appliedTempo_, appliedPitch_);
+        engineKind_ = kind;
+        engineFed_ = false;
+        flushed_ = false;
         return true;
     }
     return Channel::setAttribute(attrib, value);
@@ -121,7 +119,8 @@ int64_t TempoStream::produce(uint8_t* out, size_t bytes) {
             }
             return source_->render(out, bytes);
         }
-        input_.resize(kInputFrames * frameBytes());
+        // No more input than asked for: a player asking for little gets a short burst of work.
+        input_.resize(std::clamp(frames, kMinInputFrames, kInputFrames) * frameBytes());
         const int64_t n = source_->render(input_.data(), input_.size());
         if (n < 0) {
             engine_->finish();

@@ -2,8 +2,9 @@
 // Tempo in percent (0 = unchanged), pitch in semitones (0 = unchanged); both may change while
 // data flows. With both at 0 the source's samples pass through untouched (bit-exact).
 // BASS_ATTRIB_TEMPO_ENGINE chooses the engine (audio/internal/StretchEngine.h); a change drops
-// what the old engine held. The output is aligned with the source and, at the end, as long as
-// the source played at the tempo in force.
+// what the old engine held (a player renders anew from the source position it needs). Both
+// engines are made with the stream, so a change allocates nothing. The output is aligned with
+// the source and, at the end, as long as the source played at the tempo in force.
 //
 // Position and length are the source's (bytes of the source stream); seeking seeks the source.
 // Threads: as Channel. Attributes are atomics taken up at the next rendered block.
@@ -39,8 +40,9 @@ class TempoStream final : public Channel {
     bool applySettings(); // true: pass the source through
     size_t takeProcessed(uint8_t* out, size_t frames);
 
-    std::shared_ptr<Channel> source_;       // empty once the stream is freed
-    std::unique_ptr<StretchEngine> engine_; // replaced under the render lock
+    std::shared_ptr<Channel> source_;           // empty once the stream is freed
+    std::unique_ptr<StretchEngine> engines_[2]; // by BASS_ATTRIB_TEMPO_ENGINE value
+    StretchEngine* engine_ = nullptr;           // the chosen one, changed under the render lock
     std::atomic<int> engineKind_{BASS_TEMPO_ENGINE_STANDARD};
     std::atomic<float> tempo_{0.0f};
     std::atomic<float> pitch_{0.0f};

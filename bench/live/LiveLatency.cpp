@@ -22,7 +22,9 @@
 // Usage: bench_live_latency [tries=5] [disk|pulse] [part of a command's name]  the table:
 //                                                  median and worst, ms
 //        bench_live_latency drag [N=32768] [s=5]    the pan dragged 60 times a second
-//        bench_live_latency load [s=20] [N=32768]   steady playback's cost (SDL's own driver)
+//        bench_live_latency load [s=20] [N=32768] [standard|hq]  steady playback's cost (SDL's
+//                                                  own driver); an engine named plays with
+//                                                  it, the key 3 semitones up
 // Every figure is printed with the load average it was taken at.
 #include "audio/include/AudioDiagnostics.h"
 #include "audio/include/bass.h"
@@ -642,7 +644,7 @@ int Drag(int32_t n, double seconds) {
 } // namespace
 
 // Steady playback: the render thread's CPU time over the wall time, and the underruns.
-int Load(double seconds, int32_t n) {
+int Load(double seconds, int32_t n, const char* engine) {
     if (!BASS_Init(-1, kRate, 0, nullptr, nullptr)) {
         std::fprintf(stderr, "BASS_Init failed: %d\n", BASS_ErrorGetCode());
         return 1;
@@ -655,6 +657,10 @@ int Load(double seconds, int32_t n) {
         ChainControls controls;
         controls.Path = Song(false).string();
         controls.Volume = 0.0f;
+        if (engine != nullptr) {
+            controls.KeyChange = 3.0;
+            controls.HighQuality = std::string(engine) == "hq";
+        }
         chain.Play(controls);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const auto before = audio::audioDiagnostics();
@@ -666,9 +672,10 @@ int Load(double seconds, int32_t n) {
         }
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
         const auto after = audio::audioDiagnostics();
-        std::printf("N %d, %.0f s, uid %d: render thread %.2f %% of a core, device callback "
+        std::printf("%s%sN %d, %.0f s, uid %d: render thread %.2f %% of a core, device callback "
                     "%.3f %%, underruns %llu in %llu callbacks; %s\n",
-                    n, wall, static_cast<int>(getuid()),
+                    engine != nullptr ? engine : "", engine != nullptr ? ", key +3, " : "", n,
+                    wall, static_cast<int>(getuid()),
                     100.0 * (after.updateCpuSeconds - before.updateCpuSeconds) / wall,
                     100.0 * (after.callbackSeconds - before.callbackSeconds) / wall,
                     static_cast<unsigned long long>(after.underruns - before.underruns),
@@ -683,7 +690,8 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     int result = 0;
     if (mode == "load")
-        result = Load(argc > 2 ? std::atof(argv[2]) : 20.0, argc > 3 ? std::atoi(argv[3]) : 32768);
+        result = Load(argc > 2 ? std::atof(argv[2]) : 20.0, argc > 3 ? std::atoi(argv[3]) : 32768,
+                      argc > 4 ? argv[4] : nullptr);
     else if (mode == "drag")
         result = Drag(argc > 2 ? std::atoi(argv[2]) : 32768, argc > 3 ? std::atof(argv[3]) : 5.0);
     else

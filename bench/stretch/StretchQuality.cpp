@@ -6,13 +6,17 @@
 // Clicks: 2-ms noise bursts every 0.5 s, 8 s. For each click, the share of its energy within
 // 10 ms (5 ms either side of its loudest sample) of the energy from the midpoint before it to
 // the midpoint after it; pre-echo is the energy 50 ms to 5 ms before the loudest sample
-// relative to that within 10 ms, the worst click's, in dB.
-// Speed: audio seconds per second of this process's processor time, triad at the setting.
+// relative to that within 10 ms, in dB: the worst click's and the median click's.
+// Speed: audio seconds per second of processor time, triad at the setting.
+// With --tool CMD, a row per setting for an external command run on the same files in the
+// same minute, as a reference: `CMD -p KEY -T SPEED in.wav out.wav` (its children's
+// processor time).
 //
-// Usage: bench_stretch_quality   (prints one table row per engine and setting)
+// Usage: bench_stretch_quality [--tool CMD]   (prints one table row per engine and setting)
 #include "audio/include/bass.h"
 
 #include <fftw3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +126,32 @@ std::vector<double> Render(const std::string& file, int engine, const Setting& s
     return left;
 }
 
+double ChildCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// The left channel of what `tool` makes of this file at the setting; cpu receives its time.
+std::vector<double> RunTool(const std::string& tool, const std::string& file,
+                            const Setting& setting, double& cpu) {
+    const std::string out = file + ".tool.wav";
+    char args[64];
+    std::snprintf(args, sizeof args, " -q -p %g -T %g ", static_cast<double>(setting.key),
+                  1.0 + static_cast<double>(setting.tempo) / 100.0);
+    const double t0 = ChildCpuSeconds();
+    const int status = std::system((tool + args + file + " " + out).c_str());
+    cpu = ChildCpuSeconds() - t0;
+    if (status != 0)
+        return {};
+    // The tempo stream at key and tempo 0 passes the file through.
+    double ignored = 0;
+    return Render(out, BASS_TEMPO_ENGINE_STANDARD, {"", 0, 0}, ignored);
+}
+
 double Db(double ratio) {
     return 10.0 * std::log10(std::max(ratio, 1e-30));
 }
@@ -169,7 +199,8 @@ double Energy(const std::vector<double>& s, long from, long to) {
 struct ClickFigures {
     double shareWithin10ms = 1.0; // the mean over the clicks
     double preEchoDb = -300.0;    // the worst click's
-    double worstOffsetMs = 0.0;   // the largest distance of a click from its place
+    double preEchoMedianDb = -300.0;
+    double worstOffsetMs = 0.0; // the largest distance of a click from its place
 };
 
 ClickFigures MeasureClicks(const std::vector<double>& s, double speed, double seconds) {
@@ -178,6 +209,7 @@ ClickFigures MeasureClicks(const std::vector<double>& s, double speed, double se
     const auto spacing = static_cast<long>(kClickSpacing / speed * kRate);
     double shares = 0;
     int count = 0;
+    std::vector<double> preEchoes;
     for (double at = kFirstClick; at + 0.1 < seconds; at += kClickSpacing) {
         const auto expected = static_cast<long>((at + 0.001) / speed * kRate);
         long peak = expected;
@@ -193,16 +225,31 @@ ClickFigures MeasureClicks(const std::vector<double>& s, double speed, double se
         shares += within / around;
         ++count;
         f.preEchoDb = std::max(f.preEchoDb, Db(before / within));
+        preEchoes.push_back(Db(before / within));
         f.worstOffsetMs =
             std::max(f.worstOffsetMs, std::abs(static_cast<double>(peak - expected)) / ms);
     }
     f.shareWithin10ms = count ? shares / count : 0.0;
+    if (!preEchoes.empty()) {
+        std::sort(preEchoes.begin(), preEchoes.end());
+        f.preEchoMedianDb = preEchoes[preEchoes.size() / 2];
+    }
     return f;
+}
+
+// "none" where no energy came before any click.
+std::string PreEchoText(double db) {
+    if (db <= -300.0)
+        return "none";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", db);
+    return text;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string tool = argc == 3 && std::string(argv[1]) == "--tool" ? argv[2] : "";
     const auto dir = std::filesystem::temp_directory_path() /
                      ("corvanel-stretch-" + std::to_string(static_cast<long>(getpid())));
     std::filesystem::create_directories(dir);
@@ -218,8 +265,8 @@ int main() {
         int kind;
     } engines[] = {{"standard", BASS_TEMPO_ENGINE_STANDARD}, {"hq", BASS_TEMPO_ENGINE_HQ}};
 
-    std::printf("| engine | setting | off-partial energy | click energy in 10 ms | pre-echo | "
-                "click offset | speed (× real time, one core) |\n");
+    std::printf("| engine | setting | off-partial energy | click energy in 10 ms | pre-echo "
+                "(worst, median) | click offset | speed (× real time, one core) |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const auto& engine : engines)
         for (const Setting& setting : settings) {
@@ -231,10 +278,31 @@ int main() {
             const double offDb =
                 OffPartialDb(t, {220.0 * factor, 261.6256 * factor, 329.6276 * factor});
             const ClickFigures f = MeasureClicks(c, speed, kSeconds);
-            std::printf("| %s | %s | %.1f dB | %.1f %% | %.1f dB | %.1f ms | %.1f |\n", engine.name,
-                        setting.name, offDb, 100.0 * f.shareWithin10ms, f.preEchoDb,
+            std::printf("| %s | %s | %.1f dB | %.1f %% | %s, %s | %.1f ms | %.1f |\n", engine.name,
+                        setting.name, offDb, 100.0 * f.shareWithin10ms,
+                        PreEchoText(f.preEchoDb).c_str(), PreEchoText(f.preEchoMedianDb).c_str(),
                         f.worstOffsetMs, kSeconds / cpu);
         }
+    for (const Setting& setting : settings) {
+        if (tool.empty())
+            break;
+        const double factor = std::pow(2.0, setting.key / 12.0);
+        const double speed = 1.0 + setting.tempo / 100.0;
+        double cpu = 0, clickCpu = 0;
+        const auto t = RunTool(tool, triad, setting, cpu);
+        const auto c = RunTool(tool, clicks, setting, clickCpu);
+        if (t.empty() || c.empty()) {
+            std::fprintf(stderr, "%s failed\n", tool.c_str());
+            return 1;
+        }
+        const double offDb =
+            OffPartialDb(t, {220.0 * factor, 261.6256 * factor, 329.6276 * factor});
+        const ClickFigures f = MeasureClicks(c, speed, kSeconds);
+        std::printf("| `%s` | %s | %.1f dB | %.1f %% | %s, %s | %.1f ms | %.1f |\n", tool.c_str(),
+                    setting.name, offDb, 100.0 * f.shareWithin10ms,
+                    PreEchoText(f.preEchoDb).c_str(), PreEchoText(f.preEchoMedianDb).c_str(),
+                    f.worstOffsetMs, kSeconds / cpu);
+    }
     std::filesystem::remove_all(dir);
     return 0;
 }

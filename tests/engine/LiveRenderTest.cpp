@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -54,7 +55,7 @@ class LiveRenderTest : public ::testing::Test {
         useAudioDriver("dummy");
         ASSERT_TRUE(BASS_Init(-1, kRate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
         song = Song();
-        const std::string path = writeWav("live.wav", song, 2, kRate).string();
+        path = writeWav("live.wav", song, 2, kRate).string();
         source = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_DECODE);
         ASSERT_NE(source, 0u);
         tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
@@ -115,6 +116,7 @@ class LiveRenderTest : public ::testing::Test {
     }
 
     std::vector<std::int16_t> song, heard;
+    std::string path;
     HSTREAM source = 0, tempo = 0;
     ReduceParams params;
 };
@@ -200,6 +202,55 @@ TEST_P(LiveRenderRetune, ThePositionCarriesOn) {
 const Retune kRetunes[] = {{"KeyUp2", 2.0, 0.0}, {"TempoPlus20", 0.0, 20.0}};
 INSTANTIATE_TEST_SUITE_P(Changes, LiveRenderRetune, ::testing::ValuesIn(kRetunes),
                          test::ByNameField);
+
+// Changed while playing, the engine takes over where the song is heard, as a key change does:
+// no gap and no new engine's start is heard, only a fade. A steady tone keeps its level
+// throughout (an engine started on the fly begins quietly, and what the old one held would be
+// missing).
+TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
+    const std::string tonePath =
+        writeWav("tone.wav", StereoSines(kSongFrames, kRate, 440.0, 440.0), 2, kRate).string();
+    for (const bool toHighQuality : {true, false}) {
+        SCOPED_TRACE(toHighQuality ? "to hq" : "to standard");
+        const int before = toHighQuality ? BASS_TEMPO_ENGINE_STANDARD : BASS_TEMPO_ENGINE_HQ;
+        const int after = toHighQuality ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD;
+        heard.clear();
+        const HSTREAM toneSource =
+            BASS_StreamCreateFile(FALSE, tonePath.c_str(), 0, 0, BASS_STREAM_DECODE);
+        const HSTREAM toneTempo = BASS_FX_TempoCreate(toneSource, BASS_STREAM_DECODE);
+        ASSERT_NE(toneTempo, 0u);
+        // As the chain sets the tempo stream up before playing.
+        BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, static_cast<float>(before));
+        BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_PITCH, 2.0f);
+        params.VRKeyChange = 2.0;
+        params.VRHighQuality = !toHighQuality;
+        LiveRender live(toneTempo, params, kRate);
+        const std::int64_t at = 20 * kPeriod, end = at + 16 * kPeriod;
+        PlayTo(live, at);
+        params.VRHighQuality = toHighQuality;
+        PlayTo(live, end);
+
+        float engine = -1;
+        BASS_ChannelGetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, &engine);
+        EXPECT_EQ(engine, static_cast<float>(after));
+        // Level of each 256-frame block (left channel) against the level before the change.
+        auto level = [&](std::int64_t from) {
+            double e = 0;
+            for (std::int64_t i = from; i < from + 256; ++i)
+                e += static_cast<double>(heard[static_cast<std::size_t>(2 * i)]) *
+                     heard[static_cast<std::size_t>(2 * i)];
+            return std::sqrt(e / 256);
+        };
+        const double steady = level(at - 4 * kPeriod);
+        ASSERT_GT(steady, 1000.0);
+        // Two renderings of a tone meet in the fade at different phases: its blocks may dip.
+        for (std::int64_t from = at - 2 * kPeriod; from + 256 <= end; from += 256)
+            if (from + 256 <= at || from >= at + kFade)
+                EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
+        BASS_StreamFree(toneTempo);
+        BASS_StreamFree(toneSource);
+    }
+}
 
 TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
     LiveRender live(tempo, params, kRate);
