@@ -16,10 +16,14 @@ constexpr double kPi = 3.141592653589793;
 // at the default 70), the phase tolerance 3·P degrees (45° at the default 15); statistics
 // smoothed over about 0.1 s; coherence below 0.5 (squared) removes nothing. The square root
 // of the product of the three tests is the gain: the product alone left too much voice.
+// The target's level is what the last two seconds or so voted for: long enough to stay put
+// between phrases, short enough to follow a voice that moves.
 constexpr double kLevelDbPerA = 0.2;
 constexpr double kPhaseDegreesPerP = 3.0;
 constexpr double kSmoothingSeconds = 0.1;
 constexpr double kCoherenceFloor = 0.5;
+constexpr double kSearchSeconds = 2.0;
+constexpr double kDbPerLn = 4.342944819032518; // 10 / ln 10
 
 double Clamp01(double x) {
     return std::min(1.0, std::max(0.0, x));
@@ -27,13 +31,14 @@ double Clamp01(double x) {
 
 } // namespace
 
-SoftGainRule::SoftGainRule(const SoftSettings& s) {
-    // The target's left-over-right level is -panPot dB.
-    targetRatio = std::pow(10.0, -s.panPot / 10.0);
-    const double levelTolerance = std::max(0.0, s.aParam) * kLevelDbPerA; // dB
+SoftGainRule::SoftGainRule(const SoftSettings& s, double targetShiftDb) {
+    // The set position's left-over-right level is -panPot dB.
+    setRatio = std::pow(10.0, -s.panPot / 10.0);
+    lnShift = targetShiftDb / kDbPerLn;
+    levelTolerance = std::max(0.0, s.aParam) * kLevelDbPerA;
     removes = levelTolerance > 0.0;
     // 1 / (the tolerance as a natural log of a power ratio).
-    levelSlope = removes ? 1.0 / (levelTolerance * std::log(10.0) / 10.0) : 0.0;
+    levelSlope = removes ? kDbPerLn / levelTolerance : 0.0;
     const double phaseTolerance = std::clamp(s.pParam * kPhaseDegreesPerP, 1.0, 180.0);
     phaseCosEdge = std::cos(phaseTolerance * kPi / 180.0);
 }
@@ -53,14 +58,17 @@ SoftRemoval SoftGainRule::Evaluate(double powerL, double powerR, double crossRe,
     r.leftRe = crossRe * norm;
     r.leftIm = crossIm * norm;
     r.right = right * norm;
-    // Level: the component's level difference from the target's, in dB.
-    const double q = cross2 / (right * right * targetRatio);
-    const double level = Clamp01(1.0 - std::fabs(std::log(q)) * levelSlope);
-    const double phase =
-        Clamp01((crossRe / std::sqrt(cross2) - phaseCosEdge) / (1.0 - phaseCosEdge));
+    // The component's level ratio over the set position's, as a natural log.
+    const double fromSet = std::log(cross2 / (right * right * setRatio));
+    r.offsetDb = fromSet * kDbPerLn;
+    const double magnitude = std::sqrt(cross2);
+    const double level = Clamp01(1.0 - std::fabs(fromSet - lnShift) * levelSlope);
+    const double phase = Clamp01((crossRe / magnitude - phaseCosEdge) / (1.0 - phaseCosEdge));
     const double coherence =
         Clamp01((cross2 / (powerL * powerR) - kCoherenceFloor) / (1.0 - kCoherenceFloor));
     r.gain = std::sqrt(level * phase * coherence);
+    // Coherent energy in phase votes for its level, more so the nearer the set position.
+    r.vote = largest * phase * coherence * Clamp01(1.0 - std::fabs(r.offsetDb) / levelTolerance);
     return r;
 }
 
@@ -133,6 +141,8 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     Workspace& ws = WorkspaceFor(framePairs);
     if (&ws != FCurrent || FResetPending) {
         ws.Clear();
+        FVotes.fill(0.0);
+        FTargetShiftDb = 0.0;
         FCurrent = &ws;
         FResetPending = false;
     }
@@ -177,7 +187,7 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
         ws.iIm[kk] = lIm * rRe - lRe * rIm;
     }
 
-    const SoftGainRule rule(settings);
+    const SoftGainRule rule(settings, FTargetShiftDb);
     const double hopSeconds = h / std::max(settings.rate, 1.0);
     const double a = std::exp(-hopSeconds / kSmoothingSeconds);
     const double lo = std::min(settings.band1, settings.band2);
@@ -201,6 +211,8 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
             removal = rule.Evaluate(ws.pL[kk], ws.pR[kk], ws.cRe[kk], ws.cIm[kk]);
         ws.removal[kk] = removal;
     }
+
+    SearchTarget(ws, settings, hopSeconds);
 
     for (int k = 1; k < half; ++k) {
         const SoftRemoval& v = ws.removal[static_cast<std::size_t>(k)];
@@ -235,6 +247,45 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
         std::move(acc->begin() + static_cast<std::ptrdiff_t>(hh), acc->end(), acc->begin());
         std::fill(acc->end() - static_cast<std::ptrdiff_t>(hh), acc->end(), 0.0);
     }
+}
+
+void SoftReducer::SearchTarget(const Workspace& ws, const SoftSettings& settings,
+                               double hopSeconds) {
+    const double tolerance = std::max(0.0, settings.aParam) * kLevelDbPerA;
+    if (settings.panPot != FVotedPan || tolerance != FVotedTolerance) {
+        // Votes counted from another position or tolerance would pull the wrong way.
+        FVotes.fill(0.0);
+        FTargetShiftDb = 0.0;
+        FVotedPan = settings.panPot;
+        FVotedTolerance = tolerance;
+    }
+    const double fade = std::exp(-hopSeconds / kSearchSeconds);
+    for (double& v : FVotes)
+        v *= fade;
+    const int reach = std::min(kSearchSteps, static_cast<int>(tolerance / kSearchStepDb));
+    for (int k = 1; k < ws.w / 2; ++k) {
+        const SoftRemoval& r = ws.removal[static_cast<std::size_t>(k)];
+        if (!(r.vote > 0.0))
+            continue;
+        const long step = std::lround(r.offsetDb / kSearchStepDb);
+        if (step >= -reach && step <= reach)
+            FVotes[static_cast<std::size_t>(step + kSearchSteps)] += r.vote;
+    }
+    std::size_t best = kSearchSteps;
+    for (std::size_t i = 0; i < FVotes.size(); ++i)
+        if (FVotes[i] > FVotes[best])
+            best = i;
+    if (!(FVotes[best] > 0.0))
+        return;
+    // A parabola through the peak and its neighbours places it between the steps.
+    double peak = static_cast<double>(best);
+    if (best > 0 && best + 1 < FVotes.size()) {
+        const double l = FVotes[best - 1], c = FVotes[best], r = FVotes[best + 1];
+        const double curve = l - 2.0 * c + r;
+        if (curve < 0.0)
+            peak += 0.5 * (l - r) / curve;
+    }
+    FTargetShiftDb = (peak - kSearchSteps) * kSearchStepDb;
 }
 
 } // namespace corvanel
