@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace corvanel {
@@ -38,32 +39,6 @@ struct SoftSettings {
     double aParam = 70.0;                  // level tolerance (0: nothing is removed)
     double pParam = 15.0;                  // phase tolerance
     bool inverse = false;                  // output what was removed
-};
-
-// How much of a bin goes, and along which direction: from the bin's smoothed statistics
-// (powers of left and right, their cross-spectrum left·conj(right)) the strongest coherent
-// component's direction (left weight complex, right weight real, unit length); its share
-// that goes, 0 … 1, falls off with the distance of its level ratio and phase difference from
-// the target's and with the channels' lack of coherence. offsetDb is the component's level
-// from the set position's, vote its weight in the search for the target (0: no say).
-struct SoftRemoval {
-    double gain = 0.0;
-    double leftRe = 0.0, leftIm = 0.0, right = 0.0;
-    double offsetDb = 0.0, vote = 0.0;
-};
-
-struct SoftGainRule {
-    // targetShiftDb: the target's level from the set position's (left over right, dB).
-    explicit SoftGainRule(const SoftSettings& s, double targetShiftDb = 0.0);
-
-    SoftRemoval Evaluate(double powerL, double powerR, double crossRe, double crossIm) const;
-
-    double setRatio;       // powerL / powerR at the set position
-    double lnShift;        // ln of the target's powerL / powerR over setRatio
-    double levelTolerance; // dB
-    double levelSlope;     // gain lost per unit of |ln(power ratio / target's)|
-    double phaseCosEdge;   // cosine of the phase tolerance
-    bool removes;          // false when the level tolerance is 0
 };
 
 class SoftReducer {
@@ -92,7 +67,9 @@ class SoftReducer {
 
     Workspace& WorkspaceFor(std::int32_t framePairs);
     // Moves the target to where this hop's votes and the earlier ones, fading, gather most.
-    CORVANEL_AUDIO_THREAD void SearchTarget(const Workspace& ws, const SoftSettings& settings,
+    // The votes are those of the bins [first, last).
+    CORVANEL_AUDIO_THREAD void SearchTarget(const Workspace& ws, std::size_t first,
+                                            std::size_t last, const SoftSettings& settings,
                                             double hopSeconds);
 
     // Votes per level step of kSearchStepDb around the set position, ±kSearchSteps steps.
