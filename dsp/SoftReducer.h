@@ -6,6 +6,10 @@
 // taken out of both channels. What is not coherent (panned sound, stereo reverb) stays, and
 // so does every bin outside the band.
 //
+// The target is found within the level tolerance around the set position: the level at which
+// the coherent in-band energy of the last seconds gathers most, so a voice mixed a few dB off
+// the set position is taken out as fully as a centred one.
+//
 // It works hop by hop on input the caller has framed: each hop takes W/4 sample pairs and
 // gives back as many, W = N/4 pairs behind the input (the same quarter frame the exact mode
 // runs behind), starting with W pairs of silence after a reset.
@@ -22,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace corvanel {
@@ -34,27 +39,6 @@ struct SoftSettings {
     double aParam = 70.0;                  // level tolerance (0: nothing is removed)
     double pParam = 15.0;                  // phase tolerance
     bool inverse = false;                  // output what was removed
-};
-
-// How much of a bin goes, and along which direction: from the bin's smoothed statistics
-// (powers of left and right, their cross-spectrum left·conj(right)) the strongest coherent
-// component's direction (left weight complex, right weight real, unit length); its share
-// that goes, 0 … 1, falls off with the distance of its level ratio and phase difference from
-// the target's and with the channels' lack of coherence.
-struct SoftRemoval {
-    double gain = 0.0;
-    double leftRe = 0.0, leftIm = 0.0, right = 0.0;
-};
-
-struct SoftGainRule {
-    explicit SoftGainRule(const SoftSettings& s);
-
-    SoftRemoval Evaluate(double powerL, double powerR, double crossRe, double crossIm) const;
-
-    double targetRatio;  // expected powerL / powerR
-    double levelSlope;   // gain lost per unit of |ln(power ratio / target's)|
-    double phaseCosEdge; // cosine of the phase tolerance
-    bool removes;        // false when the level tolerance is 0
 };
 
 class SoftReducer {
@@ -82,11 +66,23 @@ class SoftReducer {
     static constexpr int kSizeSlots = 23;
 
     Workspace& WorkspaceFor(std::int32_t framePairs);
+    // Moves the target to where this hop's votes and the earlier ones, fading, gather most.
+    // The votes are those of the bins [first, last).
+    CORVANEL_AUDIO_THREAD void SearchTarget(const Workspace& ws, std::size_t first,
+                                            std::size_t last, const SoftSettings& settings,
+                                            double hopSeconds);
+
+    // Votes per level step of kSearchStepDb around the set position, ±kSearchSteps steps.
+    static constexpr int kSearchSteps = 40;
+    static constexpr double kSearchStepDb = 0.5;
 
     SimdPath FPath;
     std::array<std::atomic<Workspace*>, kSizeSlots> FWorkspaces{};
     Workspace* FCurrent = nullptr;
     bool FResetPending = true;
+    std::array<double, 2 * kSearchSteps + 1> FVotes{};
+    double FTargetShiftDb = 0.0;
+    double FVotedPan = 0.0, FVotedTolerance = 0.0; // what the votes were cast against
 };
 
 } // namespace corvanel

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"CentredKeptWithAZero", kBin, 0.3, 0.3, 0, 0, 0, false},
                       ToneCase{"OppositePhaseKept", kBin, 0.3, 0.3, 180, 0, 70, false},
                       ToneCase{"Left6dBRemovedWhenTargeted", kBin, 0.3, 0.15, 0, -6, 20, true},
+                      // The target is searched for within the level tolerance.
+                      ToneCase{"Left6dBFoundFromTheCentre", kBin, 0.3, 0.15, 0, 0, 70, true},
                       ToneCase{"Left6dBKeptWhenRightTargeted", kBin, 0.3, 0.15, 0, 6, 20, false}),
     [](const auto& row) { return std::string(row.param.name); });
 
