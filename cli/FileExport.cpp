@@ -111,7 +111,6 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
     const bool toStdout = job.Output == kStandardStream;
     const std::string input = job.Input == kStandardStream ? kStdinPath : job.Input;
     TExportState state;
-    state.EncodeDir = job.EncodeDir;
     // The encoder is chosen by the extension, which standard output lacks.
     AcceptOutputChoice(state, catalogue, toStdout ? "stdout" + job.Extension : job.Output);
     if (toStdout)

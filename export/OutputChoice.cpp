@@ -10,10 +10,8 @@ namespace corvanel {
 namespace {
 #ifdef _WIN32
 constexpr std::string_view kPathSeparators = "\\/:";
-constexpr char kSeparator = '\\';
 #else
 constexpr std::string_view kPathSeparators = "/";
-constexpr char kSeparator = '/';
 #endif
 
 // Shown for a "|" in a description, which would otherwise end the entry's display text.
@@ -27,36 +25,30 @@ bool OutputChosen(const TObjectEx& holder) {
 
 namespace {
 
-std::string AddonFolderIn(const std::filesystem::path& parent) {
-    std::string folder = parent.string();
-    if (folder.empty() || folder.back() != kSeparator)
-        folder += kSeparator;
-    folder += "addon.win";
-    folder += kSeparator;
-    return folder;
+std::filesystem::path CatalogueIn(const std::filesystem::path& parent) {
+    return parent / "addon.win" / std::string(kCatalogueFileName);
 }
 
 } // namespace
 
-std::vector<std::string> EncoderFolderCandidates(const std::filesystem::path& executableFolder) {
-    std::vector<std::string> folders{AddonFolderIn(executableFolder)};
-    if (const std::filesystem::path user = UserConfigFolder(); !user.empty())
-        folders.push_back(AddonFolderIn(user));
-    folders.push_back(AddonFolderIn(InstalledDataFolder(executableFolder)));
-    return folders;
+std::filesystem::path ShippedCatalogueFile(const std::filesystem::path& executableFolder,
+                                           const TFileExists& exists) {
+    const std::filesystem::path beside = CatalogueIn(executableFolder);
+    if (exists(beside.string()))
+        return beside;
+    const std::filesystem::path installed = CatalogueIn(InstalledDataFolder(executableFolder));
+    return exists(installed.string()) ? installed : beside;
 }
 
-std::string FirstEncoderFolder(const std::vector<std::string>& candidates,
-                               const TFileExists& exists) {
-    for (const std::string& folder : candidates)
-        if (exists(folder + "encoder.inf"))
-            return folder;
-    return candidates.empty() ? std::string() : candidates.front();
+std::filesystem::path UserCatalogueFile() {
+    const std::filesystem::path user = UserConfigFolder();
+    return user.empty() ? user : CatalogueIn(user);
 }
 
-std::string EncoderFolder(const std::filesystem::path& executableFolder,
-                          const TFileExists& exists) {
-    return FirstEncoderFolder(EncoderFolderCandidates(executableFolder), exists);
+TEncoderCatalogue LoadEncoderCatalogue(const std::filesystem::path& executableFolder,
+                                       const TFileExists& exists) {
+    return TEncoderCatalogue::Load(ShippedCatalogueFile(executableFolder, exists),
+                                   UserCatalogueFile());
 }
 
 bool RegularFileExists(const std::string& path) {
@@ -64,8 +56,7 @@ bool RegularFileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, std::string_view encodeDir,
-                             const TFileExists& exists) {
+std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, const TFileExists& exists) {
     std::string filter;
     for (const TCatalogueLine& line : catalogue.Lines(kEncodersSection)) {
         const std::string& name = line.Key;
@@ -73,7 +64,7 @@ std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, std::string_vie
         // "|" separates the filter's fields: an extension holding it cannot be a pattern.
         if (ext.empty() || name.empty() || ext.find('|') != std::string::npos)
             continue;
-        if (name.front() != '<' && !exists(std::string(encodeDir) + name))
+        if (name.front() != '<' && !exists(catalogue.Folder(name) + name))
             continue;
         std::string description;
         for (char c : line.Value)
@@ -140,6 +131,8 @@ void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
             break;
         }
     }
+    // Without an encoder: the shipped catalogue's folder.
+    state.EncodeDir = catalogue.Folder(state.EncodeProgram);
 }
 
 void ChooseOutput(TExportState& state, TObjectEx* sender,
@@ -147,12 +140,10 @@ void ChooseOutput(TExportState& state, TObjectEx* sender,
                   const TSaveDialog& dialog, const TFileExists& exists) {
     if (sender != nullptr)
         sender->GenericProp1 = false;
-    state.EncodeDir = EncoderFolder(executableFolder);
-    const TEncoderCatalogue catalogue =
-        TEncoderCatalogue::LoadFromFile(state.EncodeDir + std::string(kCatalogueFileName));
+    const TEncoderCatalogue catalogue = LoadEncoderCatalogue(executableFolder);
 
     TSaveDialogRequest request;
-    request.Filter = SaveDialogFilter(catalogue, state.EncodeDir, exists);
+    request.Filter = SaveDialogFilter(catalogue, exists);
     request.FileName = DefaultOutputName(sourcePath);
     // Beside the source, where the batch tool writes too.
     request.Folder = DefaultOutputFolder(sourcePath);

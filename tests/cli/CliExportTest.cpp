@@ -497,9 +497,9 @@ TEST_F(CliExportTest, ANameTakenDuringTheRunIsWrittenOverOnlyWithForce) {
         TFileExport job;
         job.Input = P("song.wav").string();
         job.Output = P("song_vr.wav").string();
-        job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
         job.Force = force;
-        const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
+        const auto catalogue =
+            TEncoderCatalogue::LoadFromFile(ShippedCatalogueFile(CORVANEL_BIN_DIR));
         bool taken = false;
         const std::function<void(double)> progress = [&](double) {
             if (!std::exchange(taken, true))
@@ -530,8 +530,7 @@ TEST_F(CliExportTest, AnAbortClosesTheOutputWithWhatWasWritten) {
     job.Input = P("long.wav").string();
     job.Output = P("long_vr.wav").string();
     job.Controls.Switch1 = true;
-    job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
-    const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
+    const auto catalogue = TEncoderCatalogue::LoadFromFile(ShippedCatalogueFile(CORVANEL_BIN_DIR));
     const std::atomic<bool> abort{true};
     const TJobResult result = ExportFile(job, catalogue, {}, abort);
     EXPECT_EQ(result.Outcome, TJobOutcome::Aborted);
