@@ -8,6 +8,7 @@
 #include "audio/include/bass.h"
 #include "base/TextCodec.h"
 #include "audio/include/EncodeFailure.h"
+#include "audio/include/EncoderPrograms.h"
 #include "dsp/CorvanelError.h"
 #include "dsp/ReduceOffline.h"
 
@@ -50,8 +51,10 @@ class EncoderGuard {
     EncoderGuard(const EncoderGuard&) = delete;
     EncoderGuard& operator=(const EncoderGuard&) = delete;
     ~EncoderGuard() {
-        if (FHandle != 0)
+        if (FHandle != 0) {
+            audio::encode::cutShort(FHandle); // the output is failed anyway
             BASS_Encode_Stop(FHandle);
+        }
     }
     bool Stop() {
         const HENCODE h = FHandle;
@@ -224,7 +227,9 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         if (writeError == 0)
             reducer.Finish();
 
-        // 10.
+        // 10. A stopped run does not wait long for an encoder that keeps running.
+        if (_AbortFlag.load())
+            audio::encode::cutShort(encoder);
         // The stop knows the first failure's cause (exit status, broken pipe, disk full);
         // a failed write only knows that the encoder had failed.
         const bool stopped = guard.Stop();
