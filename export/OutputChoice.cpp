@@ -18,11 +18,6 @@ constexpr std::string_view kPathSeparators = "/";
 constexpr std::string_view kFilterBarStandIn = "\xEF\xBD\x9C"; // U+FF5C
 } // namespace
 
-bool OutputChosen(const TObjectEx& holder) {
-    const bool* chosen = std::get_if<bool>(&holder.GenericProp1);
-    return chosen != nullptr && *chosen;
-}
-
 namespace {
 
 std::filesystem::path CatalogueIn(const std::filesystem::path& parent) {
@@ -119,14 +114,19 @@ std::string DefaultOutputFolder(std::string_view sourcePath) {
 
 void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
                         std::string_view chosenPath) {
+    AcceptOutputChoice(state, catalogue, chosenPath, FileExtension(chosenPath));
+}
+
+void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
+                        std::string_view chosenPath, std::string_view extension) {
+    const std::string ext(extension); // may point into the old Edit2
     state.Edit2 = std::string(chosenPath);
     state.EncodeProgram.clear();
     for (std::size_t i = 0; i < state.Encoders.size(); ++i)
         state.Encoders[i] = catalogue.Lines(kTemplateSections[i]);
 
-    const std::string_view extension = FileExtension(state.Edit2);
     for (const TCatalogueLine& line : catalogue.Lines(kExtensionSection)) {
-        if (markedtext::EqualNoCase(line.Value, extension)) {
+        if (markedtext::EqualNoCase(line.Value, ext)) {
             state.EncodeProgram = line.Key;
             break;
         }
@@ -135,11 +135,10 @@ void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
     state.EncodeDir = catalogue.Folder(state.EncodeProgram);
 }
 
-void ChooseOutput(TExportState& state, TObjectEx* sender,
-                  const std::filesystem::path& executableFolder, std::string_view sourcePath,
-                  const TSaveDialog& dialog, const TFileExists& exists) {
-    if (sender != nullptr)
-        sender->GenericProp1 = false;
+std::optional<std::string> ChooseOutput(TExportState& state,
+                                        const std::filesystem::path& executableFolder,
+                                        std::string_view sourcePath, const TSaveDialog& dialog,
+                                        const TFileExists& exists) {
     const TEncoderCatalogue catalogue = LoadEncoderCatalogue(executableFolder);
 
     TSaveDialogRequest request;
@@ -149,12 +148,9 @@ void ChooseOutput(TExportState& state, TObjectEx* sender,
     request.Folder = DefaultOutputFolder(sourcePath);
     request.DefaultExt = ".wav";
     const std::optional<std::string> chosen = dialog(request);
-    if (!chosen)
-        return;
-
-    AcceptOutputChoice(state, catalogue, *chosen);
-    if (sender != nullptr)
-        sender->GenericProp1 = true;
+    if (chosen)
+        AcceptOutputChoice(state, catalogue, *chosen);
+    return chosen;
 }
 
 } // namespace corvanel

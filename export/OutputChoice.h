@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace corvanel {
@@ -29,20 +28,6 @@ struct TExportState {
     // Read when a run starts; not saved.
     int QualitySelecter = 1;
 };
-
-using TGenericValue = std::variant<std::monostate, bool, double, std::string>;
-
-// Result holder passed as the sender of the output choice by the export run; GenericProp1
-// becomes true only when a choice was accepted. The other two are not used.
-class TObjectEx {
-  public:
-    TGenericValue GenericProp1;
-    TGenericValue GenericProp2;
-    TGenericValue GenericProp3;
-};
-
-// True only when GenericProp1 holds the boolean true.
-bool OutputChosen(const TObjectEx& holder);
 
 // Whether a path is an existing file (a link to one counts).
 using TFileExists = std::function<bool(const std::string& path)>;
@@ -87,6 +72,10 @@ std::string DefaultOutputFolder(std::string_view sourcePath);
 // extension without regard to case (whether or not the entry was offered), with its folder.
 void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
                         std::string_view chosenPath);
+// The same with the encoder picked by `extension` (with its dot), for an output whose name
+// has none of its own, such as "-" (standard output).
+void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
+                        std::string_view chosenPath, std::string_view extension);
 
 struct TSaveDialogRequest {
     std::string Filter;     // "|"-separated, see SaveDialogFilter
@@ -97,12 +86,13 @@ struct TSaveDialogRequest {
 // Shows the save dialog modally (asking before overwriting); nullopt when cancelled.
 using TSaveDialog = std::function<std::optional<std::string>(const TSaveDialogRequest&)>;
 
-// The whole output choice (Button2Click): sets EncodeDir, reads the catalogue from it, asks
-// through `dialog` and, when a path is accepted, updates the state. `sender` is the export
-// run's result holder, or nullptr for the button and the shortcut. `sourcePath` is the text
-// of the source path box. A missing catalogue shows no message: nothing is offered.
-void ChooseOutput(TExportState& state, TObjectEx* sender,
-                  const std::filesystem::path& executableFolder, std::string_view sourcePath,
-                  const TSaveDialog& dialog, const TFileExists& exists = RegularFileExists);
+// The whole output choice (Button2Click): reads the catalogue, asks through `dialog` and, when
+// a path is accepted, updates the state and returns the path; nullopt when cancelled (the
+// state is unchanged). `sourcePath` is the text of the source path box. A missing catalogue
+// shows no message: only the WAV writer is offered.
+std::optional<std::string> ChooseOutput(TExportState& state,
+                                        const std::filesystem::path& executableFolder,
+                                        std::string_view sourcePath, const TSaveDialog& dialog,
+                                        const TFileExists& exists = RegularFileExists);
 
 } // namespace corvanel

@@ -66,7 +66,6 @@ class CliExportTest : public ::testing::Test {
 // output is chosen through the save dialog and the export button runs the export.
 class WindowView final : public TExportView {
   public:
-    void ChooseOutput(TObjectEx&) override { ADD_FAILURE() << "the output was chosen before"; }
     void ShowWritingView(bool) override {}
     void SetProgress(double) override {}
     void ProcessEvents() override {}
@@ -92,17 +91,17 @@ std::string WindowExport(const TSettingsControls& c, int quality, const fs::path
     OutputTap tap;
     StreamChain chain(processor, tap);
     TExportState state;
-    ChooseOutput(state, nullptr, CORVANEL_BIN_DIR, input.string(),
+    ChooseOutput(state, CORVANEL_BIN_DIR, input.string(),
                  [&](const TSaveDialogRequest&) { return std::optional(output.string()); });
     state.QualitySelecter = quality;
     WindowView view;
-    TExportRun run(chain, state, view);
+    TExportRun run(chain, view);
     ChainControls controls;
     controls.Path = input.string();
     controls.KeyChange = c.SpinKeyChange;
     controls.Tempo = static_cast<float>(c.TrackTempo);
     controls.HighQuality = c.SwitchStretcher;
-    const TExportResult result = run.Button5Click(controls);
+    const TExportResult result = run.Run({controls, state});
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;
     return view.Shown;
 }

@@ -211,10 +211,10 @@ class ChooseOutputTest : public testing::Test {
     std::vector<TSaveDialogRequest> asked;
 };
 
-TEST_F(ChooseOutputTest, AcceptedChoiceSetsStateAndTheHolder) {
+TEST_F(ChooseOutputTest, AcceptedChoiceSetsStateAndReturnsThePath) {
     TExportState state;
-    TObjectEx holder;
-    ChooseOutput(state, &holder, exeDir, "/music/song.mp3", Dialog("/out/song_vr.mp3"));
+    const std::optional<std::string> chosen =
+        ChooseOutput(state, exeDir, "/music/song.mp3", Dialog("/out/song_vr.mp3"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Filter, "WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
     EXPECT_EQ(asked[0].FileName, "song_vr.wav");
@@ -222,19 +222,16 @@ TEST_F(ChooseOutputTest, AcceptedChoiceSetsStateAndTheHolder) {
     EXPECT_EQ(state.EncodeDir, (exeDir / "addon.win").string() + "/");
     EXPECT_EQ(state.Edit2, "/out/song_vr.mp3");
     EXPECT_EQ(state.EncodeProgram, "lame");
-    EXPECT_TRUE(OutputChosen(holder));
+    EXPECT_EQ(chosen, "/out/song_vr.mp3");
 }
 
-TEST_F(ChooseOutputTest, CancelLeavesTheEarlierChoiceAndClearsTheHolder) {
+TEST_F(ChooseOutputTest, CancelLeavesTheEarlierChoice) {
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.mp3"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
     const TExportState before = state;
     // Later catalogue edits matter only at the next accepted choice.
     WriteCatalogue("[EXTENSION]\nlame=.wav\n");
-    TObjectEx holder;
-    holder.GenericProp1 = true;
-    ChooseOutput(state, &holder, exeDir, "", Dialog(std::nullopt));
-    EXPECT_FALSE(OutputChosen(holder));
+    EXPECT_EQ(ChooseOutput(state, exeDir, "", Dialog(std::nullopt)), std::nullopt);
     EXPECT_EQ(state.Edit2, before.Edit2);
     EXPECT_EQ(state.EncodeProgram, "lame");
     EXPECT_EQ(state.Encoders, before.Encoders);
@@ -242,7 +239,7 @@ TEST_F(ChooseOutputTest, CancelLeavesTheEarlierChoiceAndClearsTheHolder) {
 
 TEST_F(ChooseOutputTest, QualityChangeNeedsNoNewChoice) {
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.mp3"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
     state.QualitySelecter = 2;
     EXPECT_EQ(state.Encoders[state.QualitySelecter].front().Value, "-b 320 <OUTPUT>");
 }
@@ -252,13 +249,12 @@ TEST_F(ChooseOutputTest, MissingCatalogueStillOffersTheWaveWriter) {
     fs::remove(exeDir / "addon.win" / "encoder.inf");
     ::setenv("XDG_CONFIG_HOME", (exeDir / "no-user-catalogue").c_str(), 1);
     TExportState state;
-    TObjectEx holder;
-    ChooseOutput(state, &holder, exeDir, "", Dialog("/out/a.wav"));
+    const std::optional<std::string> chosen = ChooseOutput(state, exeDir, "", Dialog("/out/a.wav"));
     EXPECT_EQ(asked.at(0).Filter, "WAV ファイル (無圧縮) (*.wav)|*.wav|");
     EXPECT_EQ(asked.at(0).FileName, "_vr.wav");
     EXPECT_EQ(state.Edit2, "/out/a.wav");
     EXPECT_EQ(state.EncodeProgram, "<WAVE>");
-    EXPECT_TRUE(OutputChosen(holder)) << "the choice itself was accepted";
+    EXPECT_EQ(chosen, "/out/a.wav") << "the choice itself was accepted";
 }
 
 struct ShippedCase {
@@ -313,7 +309,7 @@ TEST_F(LayeredCatalogue, AnEmptyUserCatalogueKeepsTheShippedEntries) {
     EXPECT_EQ(SaveDialogFilter(merged), "WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
     EXPECT_EQ(merged.Folder("lame"), shippedDir);
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.wav"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.wav"));
     EXPECT_EQ(state.EncodeProgram, "<WAVE>");
 }
 
@@ -322,7 +318,7 @@ TEST_F(LayeredCatalogue, AUserEntryOverridesTheShippedOneByKeyAndRunsFromTheUser
               "lame=--mine <OUTPUT>\n");
     std::ofstream(userDir / "lame") << "#!/bin/sh\n";
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.mp3"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
     // In the shipped entry's place; its other templates are gone with it.
     EXPECT_EQ(asked.at(0).Filter, "WAV (*.wav)|*.wav|My MP3 (*.mp3)|*.mp3|");
     EXPECT_EQ(state.EncodeProgram, "lame");
@@ -341,7 +337,7 @@ TEST_F(LayeredCatalogue, AUserEntryIsAddedFirstAndTakesASharedExtension) {
               "WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
     std::ofstream(userDir / "mine") << "#!/bin/sh\n";
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.mp3"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
     EXPECT_EQ(asked.at(0).Filter, "Mine (*.mp3)|*.mp3|WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
     EXPECT_EQ(state.EncodeProgram, "mine");
     EXPECT_EQ(state.EncodeDir, userDir.string() + "/");
