@@ -6,6 +6,8 @@
 #include "audio/include/bass.h"
 #include "base/CommandLine.h"
 #include "audio/include/EncodeFailure.h"
+#include "audio/include/EncoderPrograms.h"
+#include "audio/encode/ChildProcess.h"
 #include "audio/encode/EncodeQueue.h"
 #include "audio/encode/Outputs.h"
 #include "audio/encode/WavFileWriter.h"
@@ -216,3 +218,19 @@ extern "C" BOOL BASS_Encode_SetQueueLimit(HENCODE handle, DWORD bytes) {
     succeed();
     return TRUE;
 }
+
+namespace corvanel::audio::encode {
+
+bool cutShort(HENCODE encoder) {
+    const auto enc = lookupAs<Encoder>(encoder);
+    if (!enc)
+        return false;
+    enc->queue().cutShort();
+    return true;
+}
+
+void endEncoderPrograms() {
+    ChildProcess::endAll();
+}
+
+} // namespace corvanel::audio::encode

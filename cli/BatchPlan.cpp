@@ -47,8 +47,7 @@ bool NeedsSeekableOutput(std::string_view extension) {
 
 } // namespace
 
-TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue,
-                                 std::string_view encodeDir) {
+TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue) {
     TOutputFormat format;
     if (options.Output && *options.Output != kStandardStream) {
         format.Extension = std::string(FileExtension(*options.Output));
@@ -85,9 +84,9 @@ TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatal
                                        : " (it lists " + listed + ")");
         return format;
     }
-    // A name beginning with "<" is built in; any other is a program in the encoder folder.
+    // A name beginning with "<" is built in; any other is a program beside its catalogue.
     if (format.EncodeProgram.front() != '<') {
-        const std::string program = std::string(encodeDir) + format.EncodeProgram;
+        const std::string program = catalogue.Folder(format.EncodeProgram) + format.EncodeProgram;
         if (!RegularFileExists(program))
             format.Missing = "the encoder program " + program + " is not installed";
     }

@@ -18,14 +18,13 @@ struct TOutputFormat {
     std::string Extension;     // with its dot, as the output names get it: ".mp3"
     std::string EncodeProgram; // the catalogue entry that writes it
     std::string Error;         // non-empty: a usage error (extension the catalogue lacks)
-    // Non-empty when the entry's program is not in the encoder folder: every file fails.
+    // Non-empty when the entry's program is not beside its catalogue: every file fails.
     std::string Missing;
 };
 
 // The extension comes from -o when it names a file (and -f, if also given, must agree), else
 // from -f, else "wav". The entry is the first "EXTENSION" line with that extension, ignoring case.
-TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue,
-                                 std::string_view encodeDir);
+TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue);
 
 // "dir/song.mp3" with ".flac" -> "song_vr.flac"; a name without a dot gets the suffix added.
 std::string OutputNameFor(std::string_view inputPath, std::string_view extension);

@@ -54,10 +54,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return UsageError(err, "standard output is a terminal: redirect it, or name a file "
                                "with -o");
 
-    const std::string encodeDir = EncoderFolder(env.ExecutableFolder);
-    const TEncoderCatalogue catalogue =
-        TEncoderCatalogue::LoadFromFile(fs::path(encodeDir) / std::string(kCatalogueFileName));
-    const TOutputFormat format = ChooseOutputFormat(options, catalogue, encodeDir);
+    const TEncoderCatalogue catalogue = LoadEncoderCatalogue(env.ExecutableFolder);
+    const TOutputFormat format = ChooseOutputFormat(options, catalogue);
     if (!format.Error.empty())
         return UsageError(err, format.Error);
     if (!options.Quiet)
@@ -113,8 +111,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             result.Message = std::move(reason);
         } else {
             display.Started(i, file.Input);
-            const TFileExport exportJob{file.Input,      file.Output, format.Extension, controls[i],
-                                        options.Quality, encodeDir,   options.Force};
+            const TFileExport exportJob{file.Input,  file.Output,     format.Extension,
+                                        controls[i], options.Quality, options.Force};
             const std::function<void(double)> progress = [&display, i](double percent) {
                 display.Progress(i, percent);
             };

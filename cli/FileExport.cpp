@@ -5,7 +5,6 @@
 #include "export/EncoderCatalogue.h"
 #include "export/ExportRun.h"
 #include "export/SameFile.h"
-#include "audio/include/StandardOutput.h"
 #include "audio/include/bass.h"
 #include "engine/StreamChain.h"
 #include "dsp/ReduceParams.h"
@@ -31,7 +30,6 @@ class TJobView final : public TExportView {
 
     void SetRun(TExportRun& run) { FRun = &run; }
 
-    void ChooseOutput(TObjectEx&) override {} // the output is chosen before the run
     void ShowWritingView(bool) override {}
     void SetProgress(double percent) override {
         if (FProgress && percent > 0.0)
@@ -39,7 +37,7 @@ class TJobView final : public TExportView {
     }
     void ProcessEvents() override {
         if (FAbort.load() && FRun != nullptr)
-            FRun->CornerButton1Click();
+            FRun->RequestStop();
     }
     void RewindPosition() override {}
     void ShowInformation(const std::string&) override {}
@@ -92,10 +90,8 @@ std::string UnreadableReason(const std::string& path) {
     }
 }
 
-// Where the run reads and writes for "-": the process's own streams. An encoder program
-// writes its own stream to its standard output, which it shares with this process.
+// Where the run reads for "-": the process's own standard input.
 constexpr const char* kStdinPath = "/dev/stdin";
-constexpr const char* kStdoutPath = audio::kStandardOutputPath;
 
 } // namespace
 
@@ -110,13 +106,15 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
 
     const bool toStdout = job.Output == kStandardStream;
     const std::string input = job.Input == kStandardStream ? kStdinPath : job.Input;
-    TExportState state;
-    state.EncodeDir = job.EncodeDir;
+    ExportRequest request;
+    request.Source.Path = input;
+    request.Source.KeyChange = job.Controls[ControlId::SpinKeyChange];
+    request.Source.Tempo = static_cast<float>(job.Controls[ControlId::TrackTempo]);
+    request.Source.HighQuality = job.Controls[ControlId::SwitchStretcher] != 0.0;
     // The encoder is chosen by the extension, which standard output lacks.
-    AcceptOutputChoice(state, catalogue, toStdout ? "stdout" + job.Extension : job.Output);
-    if (toStdout)
-        state.Edit2 = IsWaveEncoder(state.EncodeProgram) ? kStdoutPath : "-";
-    state.QualitySelecter = job.Quality;
+    AcceptOutputChoice(request.Output, catalogue, job.Output,
+                       toStdout ? std::string_view(job.Extension) : FileExtension(job.Output));
+    request.Output.QualitySelecter = job.Quality;
 
     // Standard output redirected into the input (`>> song.wav`, `1<> song.wav`) would be
     // written while it is read.
@@ -130,15 +128,9 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
     TJobView view(progress, abort);
     TExportOptions options;
     options.ReplaceExisting = job.Force;
-    TExportRun run(chain, state, view, options);
+    TExportRun run(chain, view, options);
     view.SetRun(run);
-
-    ChainControls controls;
-    controls.Path = input;
-    controls.KeyChange = job.Controls[ControlId::SpinKeyChange];
-    controls.Tempo = static_cast<float>(job.Controls[ControlId::TrackTempo]);
-    controls.HighQuality = job.Controls[ControlId::SwitchStretcher] != 0.0;
-    const TExportResult exported = run.Button5Click(controls);
+    const TExportResult exported = run.Run(request);
 
     TJobResult result;
     result.Seconds =

@@ -22,7 +22,6 @@ struct TFileExport {
     std::string Extension;  // with its dot; the output's own extension when it has one
     ControlValues Controls; // the window's controls
     int Quality = 1;        // QualitySelecter
-    std::string EncodeDir;  // the catalogue's folder, ending in a separator
     bool Force = false;     // replace a file that took the output's name meanwhile
 };
 

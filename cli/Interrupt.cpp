@@ -1,5 +1,7 @@
 #include "cli/Interrupt.h"
 
+#include "audio/include/EncoderPrograms.h"
+
 #include <signal.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +50,8 @@ int InterruptSignal() {
 }
 
 void EndBySignal(int received) {
+    // Their process groups are their own: they would outlive this process.
+    audio::encode::endEncoderPrograms();
     // A shell stops its loop only when the child died of the signal; a plain exit status of
     // 130 reads as "the program handled Ctrl+C itself" and the loop goes on.
     signal(received, SIG_DFL);

@@ -6,7 +6,8 @@
 //
 // The signals are taken by a watcher thread and ignored by the process itself. The encoder
 // programs started for the exports run in process groups of their own, so the terminal's
-// Ctrl+C does not reach them: each one finishes its file when its input is closed.
+// Ctrl+C does not reach them: each one finishes its file when its input is closed, and is
+// ended with the process on the second signal.
 //
 // Threads: InstallInterruptHandler on the main thread before any other thread is started
 // (the threads started later inherit the blocked signals); the flag from any thread.
@@ -18,8 +19,8 @@ void InstallInterruptHandler();
 std::atomic<bool>& InterruptFlag();
 // The first signal received; 0 while none was.
 int InterruptSignal();
-// Ends the process by `received` with its default action; from any thread, once every output
-// is closed.
+// Ends the process by `received` with its default action, and every encoder program still
+// running with it; from any thread.
 [[noreturn]] void EndBySignal(int received);
 
 } // namespace corvanel::cli

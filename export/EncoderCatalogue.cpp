@@ -15,13 +15,93 @@ namespace corvanel {
 using markedtext::EqualNoCase;
 using markedtext::Trim;
 
-TEncoderCatalogue TEncoderCatalogue::LoadFromFile(const std::filesystem::path& file) {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return EqualNoCase(a, b);
+}
+
+} // namespace
+
+TEncoderCatalogue TEncoderCatalogue::ReadFile(const std::filesystem::path& file) {
     std::string bytes;
     if (ReadTextFile(file, bytes) != TTextFileRead::Read)
         bytes.clear();
     TEncoderCatalogue catalogue = FromBytes(bytes);
+    std::filesystem::path folder = file.parent_path();
+    folder += std::filesystem::path::preferred_separator;
+    catalogue.FFolder = folder.string();
+    return catalogue;
+}
+
+TEncoderCatalogue TEncoderCatalogue::LoadFromFile(const std::filesystem::path& file) {
+    TEncoderCatalogue catalogue = ReadFile(file);
     catalogue.KeepTheWaveWriter();
     return catalogue;
+}
+
+TEncoderCatalogue TEncoderCatalogue::Load(const std::filesystem::path& shippedFile,
+                                          const std::filesystem::path& userFile) {
+    TEncoderCatalogue catalogue = ReadFile(shippedFile);
+    if (!userFile.empty())
+        catalogue.Overlay(ReadFile(userFile));
+    catalogue.KeepTheWaveWriter();
+    return catalogue;
+}
+
+void TEncoderCatalogue::Overlay(const TEncoderCatalogue& user) {
+    std::vector<std::string> named;
+    auto isNamed = [&](std::string_view key) {
+        return std::any_of(named.begin(), named.end(),
+                           [&](const std::string& n) { return SameName(n, key); });
+    };
+    for (const TSection& section : user.FSections)
+        for (const TCatalogueLine& line : section.Lines)
+            if (!line.Key.empty() && !isNamed(line.Key))
+                named.push_back(line.Key);
+
+    for (TSection& section : FSections) {
+        const std::vector<TCatalogueLine>& own = user.Lines(section.Name);
+        // An overridden entry keeps its place in the list; a new one goes first, so that it
+        // takes an extension it shares with a shipped entry.
+        std::vector<TCatalogueLine> merged;
+        std::vector<std::string> placed;
+        for (const TCatalogueLine& line : section.Lines) {
+            if (!isNamed(line.Key)) {
+                merged.push_back(line);
+                continue;
+            }
+            if (std::any_of(placed.begin(), placed.end(),
+                            [&](const std::string& p) { return SameName(p, line.Key); }))
+                continue;
+            placed.push_back(line.Key);
+            for (const TCatalogueLine& mine : own)
+                if (SameName(mine.Key, line.Key))
+                    merged.push_back(mine);
+        }
+        std::vector<TCatalogueLine> added;
+        for (const TCatalogueLine& mine : own)
+            if (std::none_of(placed.begin(), placed.end(),
+                             [&](const std::string& p) { return SameName(p, mine.Key); }))
+                added.push_back(mine);
+        merged.insert(merged.begin(), added.begin(), added.end());
+        section.Lines = std::move(merged);
+    }
+    for (const TSection& own : user.FSections)
+        if (std::none_of(FSections.begin(), FSections.end(),
+                         [&](const TSection& s) { return SameName(s.Name, own.Name); }))
+            FSections.push_back(own);
+
+    std::erase_if(FEntryFolders, [&](const TCatalogueLine& entry) { return isNamed(entry.Key); });
+    for (const std::string& name : named)
+        FEntryFolders.push_back({name, user.Folder(name)});
+}
+
+std::string TEncoderCatalogue::Folder(std::string_view encoder) const {
+    for (const TCatalogueLine& entry : FEntryFolders)
+        if (SameName(entry.Key, encoder))
+            return entry.Value;
+    return FFolder;
 }
 
 TEncoderCatalogue TEncoderCatalogue::FromBytes(std::string_view bytes) {

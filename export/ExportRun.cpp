@@ -8,6 +8,8 @@
 #include "audio/include/bass.h"
 #include "base/TextCodec.h"
 #include "audio/include/EncodeFailure.h"
+#include "audio/include/EncoderPrograms.h"
+#include "audio/include/StandardOutput.h"
 #include "dsp/CorvanelError.h"
 #include "dsp/ReduceOffline.h"
 
@@ -50,8 +52,10 @@ class EncoderGuard {
     EncoderGuard(const EncoderGuard&) = delete;
     EncoderGuard& operator=(const EncoderGuard&) = delete;
     ~EncoderGuard() {
-        if (FHandle != 0)
+        if (FHandle != 0) {
+            audio::encode::cutShort(FHandle); // the output is failed anyway
             BASS_Encode_Stop(FHandle);
+        }
     }
     bool Stop() {
         const HENCODE h = FHandle;
@@ -77,15 +81,14 @@ class ExportFailure : public std::exception {
 
 } // namespace
 
-TExportRun::TExportRun(StreamChain& chain, TExportState& state, TExportView& view,
+TExportRun::TExportRun(StreamChain& chain, TExportView& view, TExportOptions options)
+    : TExportRun(chain, view, FOwnAbortFlag, options) {}
+
+TExportRun::TExportRun(StreamChain& chain, TExportView& view, std::atomic<bool>& abortFlag,
                        TExportOptions options)
-    : TExportRun(chain, state, view, FOwnAbortFlag, options) {}
+    : FChain(chain), FView(view), FOptions(options), _AbortFlag(abortFlag) {}
 
-TExportRun::TExportRun(StreamChain& chain, TExportState& state, TExportView& view,
-                       std::atomic<bool>& abortFlag, TExportOptions options)
-    : FChain(chain), FState(state), FView(view), FOptions(options), _AbortFlag(abortFlag) {}
-
-TExportResult TExportRun::Button5Click(const ChainControls& controls) {
+TExportResult TExportRun::Run(const ExportRequest& request) {
     if (FRunning)
         return TExportResult{};
     FRunning = true;
@@ -93,22 +96,21 @@ TExportResult TExportRun::Button5Click(const ChainControls& controls) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{FRunning};
-    return Run(controls);
+    return Export(request.Source, request.Output);
 }
 
-TExportResult TExportRun::Run(const ChainControls& controls) {
+TExportResult TExportRun::Export(const ChainControls& controls, const TExportState& output) {
     TExportResult result;
 
     // 1. Output check.
-    if (FState.Edit2.empty()) {
-        TObjectEx sender;
-        sender.GenericProp1 = false;
-        FView.ChooseOutput(sender);
-        if (!OutputChosen(sender)) {
-            result.Outcome = TExportOutcome::Cancelled;
-            return result;
-        }
+    if (output.Edit2.empty()) {
+        result.Outcome = TExportOutcome::Cancelled;
+        return result;
     }
+    // The WAV writer writes standard output through its own name for it.
+    const bool wave = IsWaveEncoder(output.EncodeProgram);
+    const std::string target =
+        wave && output.Edit2 == "-" ? std::string(audio::kStandardOutputPath) : output.Edit2;
     auto refuse = [&](std::string_view message) {
         result.Outcome = TExportOutcome::Failed;
         result.Message = message;
@@ -117,9 +119,9 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
     };
     // 2. Encoder check; and an output that is the source itself would be truncated by the
     // encoder before the source is read.
-    if (FState.EncodeProgram.empty())
+    if (output.EncodeProgram.empty())
         return refuse(kUnknownEncoderMessage);
-    if (SameFile(controls.Path, FState.Edit2))
+    if (SameFile(controls.Path, target))
         return refuse(kSameAsSourceMessage);
 
     // 3.
@@ -129,7 +131,7 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
     bool finished = false; // got through the encoder's stop
     std::string failure;
     // Removes an unfinished output on every way out.
-    TOutputPlacement placement(FState.Edit2);
+    TOutputPlacement placement(target);
     try {
         // 4.
         FChain.BuildForExport(controls);
@@ -139,16 +141,15 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
 
         // 5. Start the encoder, then give it the run's own queue limit before anything is
         // written to it.
-        const bool wave = IsWaveEncoder(FState.EncodeProgram);
         const std::string text =
             wave ? placement.WritePath()
-                 : BuildEncoderCommandLine(FState, FState.QualitySelecter, static_cast<int>(rate),
+                 : BuildEncoderCommandLine(output, output.QualitySelecter, static_cast<int>(rate),
                                            FChain.ChTag().Value("TITLE"),
                                            FChain.ChTag().Value("ARTIST"), placement.WritePath());
         const std::u16string text16 = PathToUtf16(text);
         // A program writing "-" writes the standard output this process was given.
         const DWORD flags = wave                  ? kWaveEncodeFlags
-                            : FState.Edit2 == "-" ? kProgramEncodeFlags | BASS_ENCODE_STDOUT
+                            : output.Edit2 == "-" ? kProgramEncodeFlags | BASS_ENCODE_STDOUT
                                                   : kProgramEncodeFlags;
         const HENCODE encoder =
             BASS_Encode_Start(FChain.dwOutStream(), text16.c_str(), flags, nullptr, nullptr);
@@ -224,7 +225,9 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         if (writeError == 0)
             reducer.Finish();
 
-        // 10.
+        // 10. A stopped run does not wait long for an encoder that keeps running.
+        if (_AbortFlag.load())
+            audio::encode::cutShort(encoder);
         // The stop knows the first failure's cause (exit status, broken pipe, disk full);
         // a failed write only knows that the encoder had failed.
         const bool stopped = guard.Stop();
@@ -246,8 +249,7 @@ TExportResult TExportRun::Run(const ChainControls& controls) {
         case TPlaceOutcome::Placed:
             break;
         case TPlaceOutcome::Exists:
-            throw ExportFailure(std::string(kOutputExistsReason) + "（" + FState.Edit2 +
-                                " exists）");
+            throw ExportFailure(std::string(kOutputExistsReason) + "（" + target + " exists）");
         case TPlaceOutcome::Failed:
             throw ExportFailure("出力ファイルを置けません（" + placeReason + "）");
         }

@@ -1,8 +1,8 @@
 #pragma once
-// The export run (the export button, Button5Click): rebuilds the chain in decoding mode,
-// starts the chosen encoder, pulls the tempo stream in half-second blocks through the
-// reduction processor into the encoder, lets the window handle its events between blocks
-// and reports the outcome. CornerButton1Click asks a running export to stop.
+// The export run (behind the window's export button and the batch tool): for an export request
+// it rebuilds the chain in decoding mode, starts the chosen encoder, pulls the tempo stream in
+// half-second blocks through the reduction processor into the encoder, lets the window handle
+// its events between blocks and reports the outcome. RequestStop asks a running export to stop.
 //
 // The output is written under a temporary name beside it and moved into place when the encoder
 // is done (export/OutputPlacement.h): a failed output is removed, an aborted one is kept.
@@ -21,7 +21,7 @@
 // Threads: a run and its view on one thread: the window's UI thread, or any thread of a
 // batch tool, which may run several exports at once, each with its own run, chain, processor
 // and view (the encoder's queue limit is the run's own; the audio layer is thread-safe).
-// CornerButton1Click and AbortFlag from any thread. The run owns the chain's streams and
+// RequestStop and StopRequested from any thread. The run owns the chain's streams and
 // encoder from the rebuild to the clean-up; while Running() is true the window's play, open,
 // save-to and export commands must do nothing.
 #include "export/OutputChoice.h"
@@ -56,8 +56,6 @@ inline constexpr std::uint32_t kProgramEncodeFlags =
 class TExportView {
   public:
     virtual ~TExportView() = default;
-    // The output choice (Button2Click) with the run's result holder as its sender.
-    virtual void ChooseOutput(TObjectEx& sender) = 0;
     // WritingView shown with AniIndicator1 running (true), or hidden with it stopped.
     virtual void ShowWritingView(bool shown) = 0;
     // ProgressBar1, 0 ... 100.
@@ -81,11 +79,19 @@ struct TExportOptions {
     bool ReplaceExisting = false;
 };
 
+// One export: the source with the controls it is played with, and the output with its
+// encoder as an accepted output choice leaves them (Edit2 "-": standard output, the encoder's
+// own for a program).
+struct ExportRequest {
+    ChainControls Source;
+    TExportState Output;
+};
+
 enum class TExportOutcome {
     Busy,      // a run was already in progress; nothing done
-    Cancelled, // no output chosen: the dialog was cancelled; nothing shown
+    Cancelled, // the request names no output (its choice was cancelled); nothing shown
     Completed, // the whole source was written
-    Aborted,   // stopped by CornerButton1Click; the output holds what was written
+    Aborted,   // stopped by RequestStop; the output holds what was written
     Failed,    // an error message was shown
 };
 
@@ -106,31 +112,29 @@ struct TExportResult {
 
 class TExportRun {
   public:
-    // The chain (with its processor), the output choice and the window outlive the run. The
-    // run stops on its own abort flag, or on the window's, which outlives the run.
-    TExportRun(StreamChain& chain, TExportState& state, TExportView& view,
+    // The chain (with its processor) and the window outlive the run. The run stops on its own
+    // abort flag, or on the window's, which outlives the run.
+    TExportRun(StreamChain& chain, TExportView& view, TExportOptions options = {});
+    TExportRun(StreamChain& chain, TExportView& view, std::atomic<bool>& abortFlag,
                TExportOptions options = {});
-    TExportRun(StreamChain& chain, TExportState& state, TExportView& view,
-               std::atomic<bool>& abortFlag, TExportOptions options = {});
     TExportRun(const TExportRun&) = delete;
     TExportRun& operator=(const TExportRun&) = delete;
 
-    // The whole run for the source and controls of the window (Edit1, key, tempo).
-    TExportResult Button5Click(const ChainControls& controls);
+    // The whole run.
+    TExportResult Run(const ExportRequest& request);
     // Asks the running export to stop after its current block. Safe from any thread.
-    void CornerButton1Click() { _AbortFlag.store(true); }
+    void RequestStop() { _AbortFlag.store(true); }
 
     bool Running() const { return FRunning; }
-    bool AbortFlag() const { return _AbortFlag.load(); }
+    bool StopRequested() const { return _AbortFlag.load(); }
 
     // Half a second of 16-bit stereo at the rate, rounded down to whole pairs.
     static std::uint32_t BlockBytes(std::uint32_t sampleRate) { return (sampleRate / 2) * 4; }
 
   private:
-    TExportResult Run(const ChainControls& controls);
+    TExportResult Export(const ChainControls& controls, const TExportState& output);
 
     StreamChain& FChain;
-    TExportState& FState;
     TExportView& FView;
     TExportOptions FOptions;
     std::atomic<bool> FOwnAbortFlag{false};

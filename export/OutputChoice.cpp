@@ -10,53 +10,40 @@ namespace corvanel {
 namespace {
 #ifdef _WIN32
 constexpr std::string_view kPathSeparators = "\\/:";
-constexpr char kSeparator = '\\';
 #else
 constexpr std::string_view kPathSeparators = "/";
-constexpr char kSeparator = '/';
 #endif
 
 // Shown for a "|" in a description, which would otherwise end the entry's display text.
 constexpr std::string_view kFilterBarStandIn = "\xEF\xBD\x9C"; // U+FF5C
 } // namespace
 
-bool OutputChosen(const TObjectEx& holder) {
-    const bool* chosen = std::get_if<bool>(&holder.GenericProp1);
-    return chosen != nullptr && *chosen;
-}
-
 namespace {
 
-std::string AddonFolderIn(const std::filesystem::path& parent) {
-    std::string folder = parent.string();
-    if (folder.empty() || folder.back() != kSeparator)
-        folder += kSeparator;
-    folder += "addon.win";
-    folder += kSeparator;
-    return folder;
+std::filesystem::path CatalogueIn(const std::filesystem::path& parent) {
+    return parent / "addon.win" / std::string(kCatalogueFileName);
 }
 
 } // namespace
 
-std::vector<std::string> EncoderFolderCandidates(const std::filesystem::path& executableFolder) {
-    std::vector<std::string> folders{AddonFolderIn(executableFolder)};
-    if (const std::filesystem::path user = UserConfigFolder(); !user.empty())
-        folders.push_back(AddonFolderIn(user));
-    folders.push_back(AddonFolderIn(InstalledDataFolder(executableFolder)));
-    return folders;
+std::filesystem::path ShippedCatalogueFile(const std::filesystem::path& executableFolder,
+                                           const TFileExists& exists) {
+    const std::filesystem::path beside = CatalogueIn(executableFolder);
+    if (exists(beside.string()))
+        return beside;
+    const std::filesystem::path installed = CatalogueIn(InstalledDataFolder(executableFolder));
+    return exists(installed.string()) ? installed : beside;
 }
 
-std::string FirstEncoderFolder(const std::vector<std::string>& candidates,
-                               const TFileExists& exists) {
-    for (const std::string& folder : candidates)
-        if (exists(folder + "encoder.inf"))
-            return folder;
-    return candidates.empty() ? std::string() : candidates.front();
+std::filesystem::path UserCatalogueFile() {
+    const std::filesystem::path user = UserConfigFolder();
+    return user.empty() ? user : CatalogueIn(user);
 }
 
-std::string EncoderFolder(const std::filesystem::path& executableFolder,
-                          const TFileExists& exists) {
-    return FirstEncoderFolder(EncoderFolderCandidates(executableFolder), exists);
+TEncoderCatalogue LoadEncoderCatalogue(const std::filesystem::path& executableFolder,
+                                       const TFileExists& exists) {
+    return TEncoderCatalogue::Load(ShippedCatalogueFile(executableFolder, exists),
+                                   UserCatalogueFile());
 }
 
 bool RegularFileExists(const std::string& path) {
@@ -64,8 +51,7 @@ bool RegularFileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, std::string_view encodeDir,
-                             const TFileExists& exists) {
+std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, const TFileExists& exists) {
     std::string filter;
     for (const TCatalogueLine& line : catalogue.Lines(kEncodersSection)) {
         const std::string& name = line.Key;
@@ -73,7 +59,7 @@ std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, std::string_vie
         // "|" separates the filter's fields: an extension holding it cannot be a pattern.
         if (ext.empty() || name.empty() || ext.find('|') != std::string::npos)
             continue;
-        if (name.front() != '<' && !exists(std::string(encodeDir) + name))
+        if (name.front() != '<' && !exists(catalogue.Folder(name) + name))
             continue;
         std::string description;
         for (char c : line.Value)
@@ -128,42 +114,43 @@ std::string DefaultOutputFolder(std::string_view sourcePath) {
 
 void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
                         std::string_view chosenPath) {
+    AcceptOutputChoice(state, catalogue, chosenPath, FileExtension(chosenPath));
+}
+
+void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
+                        std::string_view chosenPath, std::string_view extension) {
+    const std::string ext(extension); // may point into the old Edit2
     state.Edit2 = std::string(chosenPath);
     state.EncodeProgram.clear();
     for (std::size_t i = 0; i < state.Encoders.size(); ++i)
         state.Encoders[i] = catalogue.Lines(kTemplateSections[i]);
 
-    const std::string_view extension = FileExtension(state.Edit2);
     for (const TCatalogueLine& line : catalogue.Lines(kExtensionSection)) {
-        if (markedtext::EqualNoCase(line.Value, extension)) {
+        if (markedtext::EqualNoCase(line.Value, ext)) {
             state.EncodeProgram = line.Key;
             break;
         }
     }
+    // Without an encoder: the shipped catalogue's folder.
+    state.EncodeDir = catalogue.Folder(state.EncodeProgram);
 }
 
-void ChooseOutput(TExportState& state, TObjectEx* sender,
-                  const std::filesystem::path& executableFolder, std::string_view sourcePath,
-                  const TSaveDialog& dialog, const TFileExists& exists) {
-    if (sender != nullptr)
-        sender->GenericProp1 = false;
-    state.EncodeDir = EncoderFolder(executableFolder);
-    const TEncoderCatalogue catalogue =
-        TEncoderCatalogue::LoadFromFile(state.EncodeDir + std::string(kCatalogueFileName));
+std::optional<std::string> ChooseOutput(TExportState& state,
+                                        const std::filesystem::path& executableFolder,
+                                        std::string_view sourcePath, const TSaveDialog& dialog,
+                                        const TFileExists& exists) {
+    const TEncoderCatalogue catalogue = LoadEncoderCatalogue(executableFolder);
 
     TSaveDialogRequest request;
-    request.Filter = SaveDialogFilter(catalogue, state.EncodeDir, exists);
+    request.Filter = SaveDialogFilter(catalogue, exists);
     request.FileName = DefaultOutputName(sourcePath);
     // Beside the source, where the batch tool writes too.
     request.Folder = DefaultOutputFolder(sourcePath);
     request.DefaultExt = ".wav";
     const std::optional<std::string> chosen = dialog(request);
-    if (!chosen)
-        return;
-
-    AcceptOutputChoice(state, catalogue, *chosen);
-    if (sender != nullptr)
-        sender->GenericProp1 = true;
+    if (chosen)
+        AcceptOutputChoice(state, catalogue, *chosen);
+    return chosen;
 }
 
 } // namespace corvanel

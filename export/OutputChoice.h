@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace corvanel {
@@ -22,7 +21,7 @@ namespace corvanel {
 struct TExportState {
     std::string Edit2;         // full path of the output file; empty until the first choice
     std::string EncodeProgram; // encoder name of the chosen entry; empty: encoder unknown
-    std::string EncodeDir;     // catalogue folder, ending in a path separator
+    std::string EncodeDir;     // the encoder's catalogue folder, ending in a path separator
     // Lines of "PARAMETER-LO", "-MD", "-HI" (encoder name = template), in file order.
     std::array<std::vector<TCatalogueLine>, 3> Encoders;
     // Selected item of the quality list: 0 high compression, 1 normal, 2 low compression.
@@ -30,40 +29,27 @@ struct TExportState {
     int QualitySelecter = 1;
 };
 
-using TGenericValue = std::variant<std::monostate, bool, double, std::string>;
-
-// Result holder passed as the sender of the output choice by the export run; GenericProp1
-// becomes true only when a choice was accepted. The other two are not used.
-class TObjectEx {
-  public:
-    TGenericValue GenericProp1;
-    TGenericValue GenericProp2;
-    TGenericValue GenericProp3;
-};
-
-// True only when GenericProp1 holds the boolean true.
-bool OutputChosen(const TObjectEx& holder);
-
-// Whether EncodeDir + name is an existing file (a link to one counts).
+// Whether a path is an existing file (a link to one counts).
 using TFileExists = std::function<bool(const std::string& path)>;
 bool RegularFileExists(const std::string& path);
 
-// The "addon.win" folders that may hold the encoder catalogue, each ending in a path
-// separator, in the order they are tried: beside the program (a portable copy, the build
-// tree), the user's own (under the XDG configuration folder), the installed one.
-std::vector<std::string> EncoderFolderCandidates(const std::filesystem::path& executableFolder);
-// The first candidate holding "encoder.inf"; the first candidate when none does.
-std::string FirstEncoderFolder(const std::vector<std::string>& candidates,
-                               const TFileExists& exists = RegularFileExists);
-// EncodeDir: the first of the program's candidates holding a catalogue.
-std::string EncoderFolder(const std::filesystem::path& executableFolder,
-                          const TFileExists& exists = RegularFileExists);
+// The shipped catalogue "addon.win/encoder.inf": beside the program (a portable copy, the
+// build tree) when there is one, else the installed one (the one beside the program when
+// neither exists).
+std::filesystem::path ShippedCatalogueFile(const std::filesystem::path& executableFolder,
+                                           const TFileExists& exists = RegularFileExists);
+// The user's own "addon.win/encoder.inf" under the XDG configuration folder; empty when there
+// is no such folder.
+std::filesystem::path UserCatalogueFile();
+// The shipped catalogue with the user's entries over it (TEncoderCatalogue::Load).
+TEncoderCatalogue LoadEncoderCatalogue(const std::filesystem::path& executableFolder,
+                                       const TFileExists& exists = RegularFileExists);
 
 // The save dialog's file types: "description (*ext)|*ext|" per offered "ENCODERS" line, in
 // that section's order, a "|" in the description shown as the full-width "｜". A line is
 // offered when its name and its "EXTENSION" value are both non-empty, the extension holds no
-// "|" and the name is built in ("<...") or names an existing file in encodeDir.
-std::string SaveDialogFilter(const TEncoderCatalogue& catalogue, std::string_view encodeDir,
+// "|" and the name is built in ("<...") or names an existing file in its entry's folder.
+std::string SaveDialogFilter(const TEncoderCatalogue& catalogue,
                              const TFileExists& exists = RegularFileExists);
 
 // The filter's pairs (display text, pattern), for toolkits that take them apart.
@@ -83,9 +69,13 @@ std::string DefaultOutputFolder(std::string_view sourcePath);
 
 // Steps of an accepted choice: the output path, the three template lists and the encoder,
 // which is the key of the first "EXTENSION" line whose value equals the chosen path's
-// extension without regard to case (whether or not the entry was offered).
+// extension without regard to case (whether or not the entry was offered), with its folder.
 void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
                         std::string_view chosenPath);
+// The same with the encoder picked by `extension` (with its dot), for an output whose name
+// has none of its own, such as "-" (standard output).
+void AcceptOutputChoice(TExportState& state, const TEncoderCatalogue& catalogue,
+                        std::string_view chosenPath, std::string_view extension);
 
 struct TSaveDialogRequest {
     std::string Filter;     // "|"-separated, see SaveDialogFilter
@@ -96,12 +86,13 @@ struct TSaveDialogRequest {
 // Shows the save dialog modally (asking before overwriting); nullopt when cancelled.
 using TSaveDialog = std::function<std::optional<std::string>(const TSaveDialogRequest&)>;
 
-// The whole output choice (Button2Click): sets EncodeDir, reads the catalogue from it, asks
-// through `dialog` and, when a path is accepted, updates the state. `sender` is the export
-// run's result holder, or nullptr for the button and the shortcut. `sourcePath` is the text
-// of the source path box. A missing catalogue shows no message: nothing is offered.
-void ChooseOutput(TExportState& state, TObjectEx* sender,
-                  const std::filesystem::path& executableFolder, std::string_view sourcePath,
-                  const TSaveDialog& dialog, const TFileExists& exists = RegularFileExists);
+// The whole output choice (Button2Click): reads the catalogue, asks through `dialog` and, when
+// a path is accepted, updates the state and returns the path; nullopt when cancelled (the
+// state is unchanged). `sourcePath` is the text of the source path box. A missing catalogue
+// shows no message: only the WAV writer is offered.
+std::optional<std::string> ChooseOutput(TExportState& state,
+                                        const std::filesystem::path& executableFolder,
+                                        std::string_view sourcePath, const TSaveDialog& dialog,
+                                        const TFileExists& exists = RegularFileExists);
 
 } // namespace corvanel

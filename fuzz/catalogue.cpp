@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             patterns.push_back("*" + ext);
     }
     const auto pairs =
-        SplitDialogFilter(SaveDialogFilter(c, "/enc/", [](const std::string&) { return true; }));
+        SplitDialogFilter(SaveDialogFilter(c, [](const std::string&) { return true; }));
     CORVANEL_FUZZ_CHECK(pairs.size() == patterns.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
         CORVANEL_FUZZ_CHECK(pairs[i].second == patterns[i]);

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,9 +197,8 @@ class TForm1 : public QWidget {
     // The folder that holds "addon.win": the program's own unless a test sets another.
     std::filesystem::path ProgramFolder() const;
     void SetProgramFolder(std::filesystem::path folder) { FProgramFolder = std::move(folder); }
-    // The output choice behind Button2Click; `sender` is the export run's result holder, or
-    // nullptr for the button and the shortcut.
-    void ChooseOutput(corvanel::TObjectEx* sender);
+    // The output choice behind Button2Click: the accepted path, or nullopt when cancelled.
+    std::optional<std::string> ChooseOutput();
 
     // The stream chain, the one owner of the audio handles, ChInfo, ChTag and the drag's
     // path; it exists from FormCreate until FormClose has freed the audio library.

@@ -41,8 +41,6 @@ class FormExportView final : public TExportView {
   public:
     explicit FormExportView(TForm1& form) : F(form) {}
 
-    void ChooseOutput(TObjectEx& sender) override { F.ChooseOutput(&sender); }
-
     void ShowWritingView(bool shown) override {
         if (shown) {
             // Keys would otherwise reach a covered control, such as the position bar.
@@ -113,7 +111,7 @@ std::filesystem::path TForm1::ProgramFolder() const {
     return std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String());
 }
 
-void TForm1::ChooseOutput(TObjectEx* sender) {
+std::optional<std::string> TForm1::ChooseOutput() {
     const TSaveDialog dialog =
         [this](const TSaveDialogRequest& request) -> std::optional<std::string> {
         SaveFileRequest shown;
@@ -128,34 +126,39 @@ void TForm1::ChooseOutput(TObjectEx* sender) {
         FOverwriteAgreed = true;
         return chosen.toStdString();
     };
-    corvanel::ChooseOutput(FExportState, sender, ProgramFolder(), Edit1->text().toStdString(),
-                           dialog);
+    std::optional<std::string> chosen =
+        corvanel::ChooseOutput(FExportState, ProgramFolder(), Edit1->text().toStdString(), dialog);
     Edit2->setText(Text(FExportState.Edit2));
+    return chosen;
 }
 
 void TForm1::Button2Click(QObject*) {
     if (ExportRunning())
         return;
-    ChooseOutput(nullptr);
+    ChooseOutput();
 }
 
 void TForm1::Button5Click(QObject*) {
     if (ExportRunning())
         return;
+    // The output check: with none chosen yet the save dialog asks; a cancel ends here.
+    if (FExportState.Edit2.empty() && !ChooseOutput())
+        return;
     // The quality level is the one shown when the run starts.
     FExportState.QualitySelecter = QualitySelecter->currentIndex();
-    ChainControls controls;
-    controls.Path = Edit1->text().toStdString();
-    controls.Volume = VolumeBar->Value();
-    controls.KeyChange = SpinKeyChange->value();
-    controls.Tempo = TrackTempo->Value();
-    controls.HighQuality = SwitchStretcher->IsChecked();
+    ExportRequest request;
+    request.Source.Path = Edit1->text().toStdString();
+    request.Source.Volume = VolumeBar->Value();
+    request.Source.KeyChange = SpinKeyChange->value();
+    request.Source.Tempo = TrackTempo->Value();
+    request.Source.HighQuality = SwitchStretcher->IsChecked();
+    request.Output = FExportState;
 
     // The save dialog asks for itself (also when it opens for this run); a name chosen for an
     // earlier export is asked about now, and a file that appears under it during the run is
     // not written over.
     TExportOptions options;
-    options.ReplaceExisting = FExportState.Edit2.empty() || std::exchange(FOverwriteAgreed, false);
+    options.ReplaceExisting = std::exchange(FOverwriteAgreed, false);
     if (!options.ReplaceExisting && IsExistingFile(FExportState.Edit2)) {
         const QString question = Text(std::string(kOverwriteQuestion)).arg(Edit2->text());
         if (Prompts().Ask(question, dialogs::PromptIcon::Question) != dialogs::PromptAnswer::Yes)
@@ -164,13 +167,13 @@ void TForm1::Button5Click(QObject*) {
     }
 
     FormExportView view(*this);
-    TExportRun run(Chain(), FExportState, view, _AbortFlag, options);
+    TExportRun run(Chain(), view, _AbortFlag, options);
     struct Running {
         TForm1& form;
         ~Running() { form.FExportRun = nullptr; }
     } running{*this};
     FExportRun = &run;
-    run.Button5Click(controls);
+    run.Run(request);
     FExportRun = nullptr;
     FOverwriteAgreed = false;
 

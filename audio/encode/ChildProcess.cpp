@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 #include <thread>
 #include <utility>
 
@@ -83,7 +84,38 @@ pid_t waitWithin(pid_t pid, int& raw, std::chrono::milliseconds limit) {
     }
 }
 
+// The process groups of the programs not yet waited for (each program leads its own).
+std::mutex gLiveMutex;
+std::vector<pid_t> gLive;
+
+void noteStarted(pid_t group) {
+    std::lock_guard lock(gLiveMutex);
+    gLive.push_back(group);
+}
+
+void noteEnded(pid_t group) {
+    std::lock_guard lock(gLiveMutex);
+    std::erase(gLive, group);
+}
+
+std::vector<pid_t> liveGroups() {
+    std::lock_guard lock(gLiveMutex);
+    return gLive;
+}
+
 } // namespace
+
+void ChildProcess::endAll() {
+    const std::vector<pid_t> groups = liveGroups();
+    for (const pid_t group : groups)
+        kill(-group, SIGTERM);
+    // Their owners reap them; whatever is left of a group then is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!liveGroups().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const pid_t group : groups)
+        kill(-group, SIGKILL);
+}
 
 // The reader ends when every holder of the pipe's write end (the program and any program it
 // started) has closed it.
@@ -229,6 +261,7 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& argv, std::erro
         return {};
     }
 
+    noteStarted(pid);
     ChildProcess child;
     child.pid_ = pid;
     child.stdinFd_ = fds[1];
@@ -285,7 +318,10 @@ ExitStatus ChildProcess::wait(std::chrono::milliseconds limit) {
             kill(-pid_, SIGKILL);
             r = waitWithin(pid_, raw, std::chrono::milliseconds::max());
         }
+        // What it started and left behind, ignoring SIGTERM as it did.
+        kill(-pid_, SIGKILL);
     }
+    noteEnded(pid_);
     pid_ = -1;
     // Everything the program wrote is read once its end of the pipe is closed.
     if (capture_ && capture_->reader.joinable())

@@ -3,13 +3,12 @@
 //
 // The program is started directly from an argument list (no shell), with its path used as
 // given (no search in PATH), in a process group of its own (the terminal's Ctrl+C and hang-up
-// do not reach it; its owner ends it). Its standard output is inherited or joins its standard
-// error; its standard error is inherited too, or captured: a thread of the object's own reads
-// it as it comes (so the program never waits on a full pipe) and keeps its last part.
-// Writes never raise SIGPIPE in this process: a reader that went away is reported as
-// std::errc::broken_pipe.
-// Threads: one owner thread at a time; the object may be handed to another thread (the
-// encoder queue thread writes, the UI thread waits).
+// do not reach it; its owner ends it, and endAll() ends every one still running). Its standard
+// output is inherited or joins its standard error; its standard error is inherited too, or
+// captured: a thread of the object's own reads it as it comes (so the program never waits on a full
+// pipe) and keeps its last part. Writes never raise SIGPIPE in this process: a reader that went
+// away is reported as std::errc::broken_pipe. Threads: one owner thread at a time; the object may
+// be handed to another thread (the encoder queue thread writes, the UI thread waits).
 #pragma once
 
 #include <chrono>
@@ -67,6 +66,11 @@ class ChildProcess {
     // The same for at most `limit`; a program still running then is sent SIGTERM (its whole
     // process group), and SIGKILL if that did not end it within two seconds.
     ExitStatus wait(std::chrono::milliseconds limit);
+
+    // Ends every started program not yet waited for, each with its process group: SIGTERM,
+    // then SIGKILL once they ended or a second passed. For a process about to end on a signal,
+    // which would otherwise leave them running; from any thread.
+    static void endAll();
 
     // With Stderr::Capture: the last kCapturedBytes the program wrote to its standard error;
     // complete once wait() returned. Empty otherwise.

@@ -42,6 +42,10 @@ class EncodeQueue {
     // the same result.
     EncodeResult finish();
 
+    // The export was stopped: the output ends without a long wait (EncoderOutput::cutShort).
+    // Any thread.
+    void cutShort() { output_->cutShort(); }
+
     // A writer waiting for room looks again at the new limit.
     void setLimit(std::size_t limitBytes);
 

@@ -40,6 +40,8 @@ class EncoderOutput {
     virtual EncodeResult write(std::span<const std::byte> bytes) = 0;
     // Ends the output: closes the program's input and waits for it, or finalises the file.
     virtual EncodeResult finish() = 0;
+    // The export was stopped: finish() gives a program only a short while to end. Any thread.
+    virtual void cutShort() {}
 };
 
 } // namespace corvanel::audio::encode

@@ -2,6 +2,7 @@
 
 #include "audio/encode/ChildProcess.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,8 @@ constexpr std::size_t kProgramLines = 10;
 // How long a program may take to finish its file once its input is closed (a long M4A is
 // rewritten for fast start at the end); then it is ended.
 constexpr std::chrono::milliseconds kEndWait{std::chrono::minutes(2)};
+// The same after the export was stopped: the user is waiting for it to end.
+constexpr std::chrono::milliseconds kStoppedEndWait{std::chrono::seconds(3)};
 constexpr std::size_t kProgramLineBytes = 300;
 
 // Why the program failed, as a sentence: a program killed by SIGPIPE lost the reader of its
@@ -81,7 +84,7 @@ class ProgramOutput final : public EncoderOutput {
     // What the program said comes back with success too: the queue may still fail the
     // output for a pipe the program stopped reading.
     EncodeResult finish() override {
-        const ExitStatus status = child_.wait(kEndWait);
+        const ExitStatus status = child_.wait(stopped_.load() ? kStoppedEndWait : kEndWait);
         EncodeResult result;
         if (!status.success())
             result = EncodeResult::failure(EncodeFault::ProgramFailed, programFailure(status));
@@ -89,8 +92,11 @@ class ProgramOutput final : public EncoderOutput {
         return result;
     }
 
+    void cutShort() override { stopped_.store(true); }
+
   private:
     ChildProcess child_;
+    std::atomic<bool> stopped_{false};
 };
 
 // A pipe or a terminal: no going back to the header, so it says "length unknown".

@@ -48,7 +48,6 @@ const fs::path& SourceMp3() {
 
 class NullView final : public TExportView {
   public:
-    void ChooseOutput(TObjectEx&) override {}
     void ShowWritingView(bool) override {}
     void SetProgress(double) override {}
     void ProcessEvents() override {}
@@ -78,11 +77,12 @@ void BM_ExportRunToWav(benchmark::State& state) {
     choice.Edit2 = (Folder() / "out.wav").string();
     choice.EncodeProgram = "<WAVE>";
     NullView view;
-    TExportRun run(chain, choice, view);
-    ChainControls controls;
-    controls.Path = SourceMp3().string();
+    TExportRun run(chain, view);
+    ExportRequest request;
+    request.Source.Path = SourceMp3().string();
+    request.Output = choice;
     for (auto _ : state) {
-        const TExportResult result = run.Button5Click(controls);
+        const TExportResult result = run.Run(request);
         if (result.Outcome != TExportOutcome::Completed) {
             state.SkipWithError(result.Message.c_str());
             return;

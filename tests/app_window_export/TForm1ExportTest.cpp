@@ -227,7 +227,7 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
     controls.KeyChange = c.KeyChange;
     controls.Tempo = c.TempoBar;
     controls.HighQuality = c.HighQuality;
-    ASSERT_EQ(rig.Run.Button5Click(controls).Outcome, TExportOutcome::Completed);
+    ASSERT_EQ(rig.Export(controls).Outcome, TExportOutcome::Completed);
 
     const std::string bytes = ReadFile(written);
     EXPECT_GT(ReadWav(written).Samples.size(), 0u);

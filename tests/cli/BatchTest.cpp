@@ -101,12 +101,12 @@ TEST_F(BatchPlanTest, TwoInputsWithOneOutputName) {
 }
 
 TEST(OutputFormat, FromTheCatalogue) {
-    const auto catalogue = TEncoderCatalogue::FromBytes(
-        "[EXTENSION]\n<WAVE>=.wav\nlame=.mp3\nnothere=.ogg\nffmpeg=.m4a\n[ENCODERS]\n<WAVE>=WAV\n");
     const test::TempFolder folder;
     const fs::path dir = folder.Path() / "";
     std::ofstream(dir / "lame") << "#!/bin/sh\n";
-    const std::string encodeDir = dir.string();
+    std::ofstream(dir / "encoder.inf") << "[EXTENSION]\n<WAVE>=.wav\nlame=.mp3\nnothere=."
+                                          "ogg\nffmpeg=.m4a\n[ENCODERS]\n<WAVE>=WAV\n";
+    const auto catalogue = TEncoderCatalogue::LoadFromFile(dir / "encoder.inf");
 
     struct Case {
         std::optional<std::string> Output;
@@ -141,7 +141,7 @@ TEST(OutputFormat, FromTheCatalogue) {
         TCliOptions o;
         o.Output = c.Output;
         o.Format = c.Format;
-        const TOutputFormat f = ChooseOutputFormat(o, catalogue, encodeDir);
+        const TOutputFormat f = ChooseOutputFormat(o, catalogue);
         const std::string label = c.Output.value_or("") + "|" + c.Format.value_or("");
         EXPECT_EQ(f.Extension, c.Ext) << label;
         if (*c.ErrorPart != 0) {

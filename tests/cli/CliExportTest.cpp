@@ -65,7 +65,6 @@ class CliExportTest : public ::testing::Test {
 // output is chosen through the save dialog and the export button runs the export.
 class WindowView final : public TExportView {
   public:
-    void ChooseOutput(TObjectEx&) override { ADD_FAILURE() << "the output was chosen before"; }
     void ShowWritingView(bool) override {}
     void SetProgress(double) override {}
     void ProcessEvents() override {}
@@ -90,17 +89,17 @@ std::string WindowExport(const ControlValues& c, int quality, const fs::path& in
     p.VRBand1 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar1]));
     p.VRBand2 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar2]));
     TExportState state;
-    ChooseOutput(state, nullptr, CORVANEL_BIN_DIR, input.string(),
+    ChooseOutput(state, CORVANEL_BIN_DIR, input.string(),
                  [&](const TSaveDialogRequest&) { return std::optional(output.string()); });
     state.QualitySelecter = quality;
     WindowView view;
-    TExportRun run(chain, state, view);
+    TExportRun run(chain, view);
     ChainControls controls;
     controls.Path = input.string();
     controls.KeyChange = c[ControlId::SpinKeyChange];
     controls.Tempo = static_cast<float>(c[ControlId::TrackTempo]);
     controls.HighQuality = c[ControlId::SwitchStretcher] != 0.0;
-    const TExportResult result = run.Button5Click(controls);
+    const TExportResult result = run.Run({controls, state});
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;
     return view.Shown;
 }
@@ -497,9 +496,9 @@ TEST_F(CliExportTest, ANameTakenDuringTheRunIsWrittenOverOnlyWithForce) {
         TFileExport job;
         job.Input = P("song.wav").string();
         job.Output = P("song_vr.wav").string();
-        job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
         job.Force = force;
-        const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
+        const auto catalogue =
+            TEncoderCatalogue::LoadFromFile(ShippedCatalogueFile(CORVANEL_BIN_DIR));
         bool taken = false;
         const std::function<void(double)> progress = [&](double) {
             if (!std::exchange(taken, true))
@@ -530,8 +529,7 @@ TEST_F(CliExportTest, AnAbortClosesTheOutputWithWhatWasWritten) {
     job.Input = P("long.wav").string();
     job.Output = P("long_vr.wav").string();
     job.Controls[ControlId::Switch1] = 1.0;
-    job.EncodeDir = EncoderFolder(CORVANEL_BIN_DIR);
-    const auto catalogue = TEncoderCatalogue::LoadFromFile(job.EncodeDir + "encoder.inf");
+    const auto catalogue = TEncoderCatalogue::LoadFromFile(ShippedCatalogueFile(CORVANEL_BIN_DIR));
     const std::atomic<bool> abort{true};
     const TJobResult result = ExportFile(job, catalogue, {}, abort);
     EXPECT_EQ(result.Outcome, TJobOutcome::Aborted);

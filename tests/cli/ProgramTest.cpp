@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,13 +247,14 @@ class StandInTest : public ProgramTest {
         std::ofstream(P("bin/addon.win/encoder.inf"))
             << "[ENCODERS]\nquiet.sh=OK\nfails.sh=Fails\nslow.sh=Slow\nsilent.sh=Silent\n"
                "elsewhere.sh=Elsewhere\nchatty.sh=Chatty\ntraps.sh=Traps\npiped.sh=Piped\n"
-               "killed.sh=Killed\n"
+               "killed.sh=Killed\nstuck.sh=Stuck\n"
                "[EXTENSION]\nquiet.sh=.ok\nfails.sh=.bad\nslow.sh=.slow\nsilent.sh=.nil\n"
                "elsewhere.sh=.far\nchatty.sh=.talk\ntraps.sh=.trap\npiped.sh=.piped\n"
-               "killed.sh=.killed\n"
+               "killed.sh=.killed\nstuck.sh=.stuck\n"
                "[PARAMETER-MD]\nquiet.sh=<OUTPUT>\nfails.sh=<OUTPUT>\nslow.sh=<OUTPUT>\n"
                "silent.sh=<OUTPUT>\nelsewhere.sh=--quiet\nchatty.sh=<OUTPUT>\n"
-               "traps.sh=<OUTPUT>\npiped.sh=<OUTPUT>\nkilled.sh=<OUTPUT>\n";
+               "traps.sh=<OUTPUT>\npiped.sh=<OUTPUT>\nkilled.sh=<OUTPUT>\n"
+               "stuck.sh=<OUTPUT>\n";
         Script("quiet.sh", "cat > \"$1\"\necho 'WARNING: libsndfile may ignore -r' >&2\n"
                            "echo 'second remark' >&2\n");
         Script("fails.sh", "cat > \"$1\"\necho 'first complaint' >&2\n"
@@ -280,6 +282,10 @@ class StandInTest : public ProgramTest {
         // of an encoder writing to standard output does to it.
         Script("piped.sh", "cat > \"$1\"\nkill -PIPE $$\n");
         Script("killed.sh", "cat > \"$1\"\nkill -KILL $$\n");
+        // Like slow.sh, but deaf to Ctrl+C and SIGTERM (and so is what it starts), and it does
+        // not end when its input does. It leads its process group.
+        Script("stuck.sh", "trap '' INT TERM HUP\necho $$ > group\ntouch started\nsleep 1\n"
+                           "cat > \"$1\"\nsleep 600\n");
     }
 
     void Script(const std::string& name, const std::string& body) {
@@ -489,6 +495,59 @@ TEST_P(ShellLoopTest, CtrlCStopsTheLoopAroundTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, ShellLoopTest,
+                         ::testing::Values(LoopCase{"Once", 1}, LoopCase{"Twice", 2}),
+                         [](const auto& param) { return std::string(param.param.Name); });
+
+// Whether a process of the group is still running (a zombie nobody reaped is not).
+bool GroupRuns(pid_t group) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat;
+        std::getline(std::ifstream(entry.path() / "stat"), stat); // gone meanwhile: empty
+        const std::size_t end = stat.rfind(") ");
+        if (end == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (std::sscanf(stat.c_str() + end + 2, "%c %d %d", &state, &parent, &processGroup) == 3 &&
+            processGroup == group && state != 'Z' && state != 'X')
+            return true;
+    }
+    return false;
+}
+
+class StuckEncoderTest : public StandInTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// An encoder deaf to its input's end and to SIGTERM is ended with all it started: after a
+// short wait once the export was stopped, or at once with the process on a second Ctrl+C.
+TEST_P(StuckEncoderTest, NoProcessOfTheEncoderOutlivesTheProgram) {
+    WriteWav(P("long.wav"), 2, 44100, 60.0);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = Start("-j 1 -f stuck long.wav");
+    WaitForTheEncoder();
+    for (int press = 0; press < GetParam().Presses; ++press) {
+        if (press > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(pid, SIGINT);
+    }
+    const TRun run = Finish(pid);
+    const auto ended = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.Signal, SIGINT) << run.Output;
+    const pid_t group = std::stoi(test::ReadFile(P("group")));
+    for (int i = 0; i < 200 && GroupRuns(group); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool left = GroupRuns(group);
+    if (left)
+        kill(-group, SIGKILL);
+    EXPECT_FALSE(left) << "the encoder outlived the program";
+    // A whole export's end wait is two minutes.
+    EXPECT_LT(ended, std::chrono::seconds(60)) << "the program waited as for a finished export";
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, StuckEncoderTest,
                          ::testing::Values(LoopCase{"Once", 1}, LoopCase{"Twice", 2}),
                          [](const auto& param) { return std::string(param.param.Name); });
 

@@ -150,12 +150,10 @@ TEST_P(ShippedEncoder, WritesDecodableAudioWithTags) {
     fs::remove(output);
 
     TExportState state;
-    TObjectEx holder;
-    state.EncodeDir = encodeDir;
-    ChooseOutput(
-        state, &holder, fs::path(encodeDir).parent_path().parent_path(), "/music/song.wav",
+    const std::optional<std::string> chosen = ChooseOutput(
+        state, fs::path(encodeDir).parent_path().parent_path(), "/music/song.wav",
         [&](const TSaveDialogRequest&) { return std::optional<std::string>(output.string()); });
-    ASSERT_TRUE(OutputChosen(holder));
+    ASSERT_EQ(chosen, output.string());
     ASSERT_EQ(state.EncodeProgram, c.program);
 
     const std::string title = R"(Say "Hi" 曲 \)";

@@ -1,4 +1,5 @@
 #include "export/OutputChoice.h"
+#include "export/EncoderCommandLine.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/CaseName.h"
 
@@ -21,18 +22,16 @@ TFileExists Present(std::set<std::string> files) {
 struct FilterCase {
     const char* name;
     const char* catalogue;
-    std::set<std::string> files; // relative to "/enc/"
+    std::set<std::string> files; // programs present
     const char* expected;
 };
 
 class DialogFilter : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(DialogFilter, OffersEntriesInEncodersOrder) {
-    std::set<std::string> files;
-    for (const std::string& f : GetParam().files)
-        files.insert("/enc/" + f);
+    // A catalogue made from bytes has no folder: its programs are named as they stand.
     const TEncoderCatalogue c = TEncoderCatalogue::FromBytes(GetParam().catalogue);
-    EXPECT_EQ(SaveDialogFilter(c, "/enc/", Present(files)), GetParam().expected);
+    EXPECT_EQ(SaveDialogFilter(c, Present(GetParam().files)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +87,7 @@ TEST(DialogFilterSplit, PairsOfDisplayTextAndPattern) {
     EXPECT_TRUE(SplitDialogFilter("").empty());
     const TEncoderCatalogue c = TEncoderCatalogue::FromBytes(
         "[ENCODERS]\n<WAVE>=W|A|V\n<RAW>=Raw\n[EXTENSION]\n<WAVE>=.wav\n<RAW>=.raw\n");
-    EXPECT_EQ(SplitDialogFilter(SaveDialogFilter(c, "/enc/")),
+    EXPECT_EQ(SplitDialogFilter(SaveDialogFilter(c)),
               (Pairs{{"W｜A｜V (*.wav)", "*.wav"}, {"Raw (*.raw)", "*.raw"}}))
         << "every entry stays whole";
 }
@@ -193,6 +192,7 @@ class ChooseOutputTest : public testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(exeDir / "addon.win");
+        ::setenv("XDG_CONFIG_HOME", (exeDir / "no-user-catalogue").c_str(), 1);
         WriteCatalogue(kCatalogue);
         std::ofstream(exeDir / "addon.win" / "lame") << "#!/bin/sh\n";
     }
@@ -211,10 +211,10 @@ class ChooseOutputTest : public testing::Test {
     std::vector<TSaveDialogRequest> asked;
 };
 
-TEST_F(ChooseOutputTest, AcceptedChoiceSetsStateAndTheHolder) {
+TEST_F(ChooseOutputTest, AcceptedChoiceSetsStateAndReturnsThePath) {
     TExportState state;
-    TObjectEx holder;
-    ChooseOutput(state, &holder, exeDir, "/music/song.mp3", Dialog("/out/song_vr.mp3"));
+    const std::optional<std::string> chosen =
+        ChooseOutput(state, exeDir, "/music/song.mp3", Dialog("/out/song_vr.mp3"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Filter, "WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
     EXPECT_EQ(asked[0].FileName, "song_vr.wav");
@@ -222,19 +222,16 @@ TEST_F(ChooseOutputTest, AcceptedChoiceSetsStateAndTheHolder) {
     EXPECT_EQ(state.EncodeDir, (exeDir / "addon.win").string() + "/");
     EXPECT_EQ(state.Edit2, "/out/song_vr.mp3");
     EXPECT_EQ(state.EncodeProgram, "lame");
-    EXPECT_TRUE(OutputChosen(holder));
+    EXPECT_EQ(chosen, "/out/song_vr.mp3");
 }
 
-TEST_F(ChooseOutputTest, CancelLeavesTheEarlierChoiceAndClearsTheHolder) {
+TEST_F(ChooseOutputTest, CancelLeavesTheEarlierChoice) {
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.mp3"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
     const TExportState before = state;
     // Later catalogue edits matter only at the next accepted choice.
     WriteCatalogue("[EXTENSION]\nlame=.wav\n");
-    TObjectEx holder;
-    holder.GenericProp1 = true;
-    ChooseOutput(state, &holder, exeDir, "", Dialog(std::nullopt));
-    EXPECT_FALSE(OutputChosen(holder));
+    EXPECT_EQ(ChooseOutput(state, exeDir, "", Dialog(std::nullopt)), std::nullopt);
     EXPECT_EQ(state.Edit2, before.Edit2);
     EXPECT_EQ(state.EncodeProgram, "lame");
     EXPECT_EQ(state.Encoders, before.Encoders);
@@ -242,7 +239,7 @@ TEST_F(ChooseOutputTest, CancelLeavesTheEarlierChoiceAndClearsTheHolder) {
 
 TEST_F(ChooseOutputTest, QualityChangeNeedsNoNewChoice) {
     TExportState state;
-    ChooseOutput(state, nullptr, exeDir, "", Dialog("/out/a.mp3"));
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
     state.QualitySelecter = 2;
     EXPECT_EQ(state.Encoders[state.QualitySelecter].front().Value, "-b 320 <OUTPUT>");
 }
@@ -252,57 +249,106 @@ TEST_F(ChooseOutputTest, MissingCatalogueStillOffersTheWaveWriter) {
     fs::remove(exeDir / "addon.win" / "encoder.inf");
     ::setenv("XDG_CONFIG_HOME", (exeDir / "no-user-catalogue").c_str(), 1);
     TExportState state;
-    TObjectEx holder;
-    ChooseOutput(state, &holder, exeDir, "", Dialog("/out/a.wav"));
+    const std::optional<std::string> chosen = ChooseOutput(state, exeDir, "", Dialog("/out/a.wav"));
     EXPECT_EQ(asked.at(0).Filter, "WAV ファイル (無圧縮) (*.wav)|*.wav|");
     EXPECT_EQ(asked.at(0).FileName, "_vr.wav");
     EXPECT_EQ(state.Edit2, "/out/a.wav");
     EXPECT_EQ(state.EncodeProgram, "<WAVE>");
-    EXPECT_TRUE(OutputChosen(holder)) << "the choice itself was accepted";
+    EXPECT_EQ(chosen, "/out/a.wav") << "the choice itself was accepted";
 }
 
-struct LookupCase {
+struct ShippedCase {
     const char* name;
-    std::set<std::string> catalogues; // folders holding encoder.inf
+    std::set<std::string> catalogues; // existing catalogue files
     const char* expected;
 };
 
-class CatalogueLookup : public testing::TestWithParam<LookupCase> {};
+class ShippedCatalogue : public testing::TestWithParam<ShippedCase> {};
 
-TEST_P(CatalogueLookup, FirstFolderHoldingACatalogueWins) {
-    const std::vector<std::string> candidates{"/opt/c/bin/addon.win/",
-                                              "/home/k/.config/corvanel/addon.win/",
-                                              "/opt/c/share/corvanel/addon.win/"};
-    const std::set<std::string>& present = GetParam().catalogues;
-    const TFileExists exists = [&](const std::string& path) {
-        EXPECT_TRUE(path.ends_with("/encoder.inf")) << path;
-        return present.count(path.substr(0, path.size() - std::string("encoder.inf").size())) > 0;
-    };
-    EXPECT_EQ(FirstEncoderFolder(candidates, exists), GetParam().expected);
+// The user's folder is not a place of the shipped catalogue: it adds to it instead.
+TEST_P(ShippedCatalogue, BesideTheProgramBeforeTheInstalledOne) {
+    EXPECT_EQ(ShippedCatalogueFile("/opt/c/bin", Present(GetParam().catalogues)).string(),
+              GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Folders, CatalogueLookup,
-    testing::Values(LookupCase{"BesideBeforeAll",
-                               {"/opt/c/bin/addon.win/", "/home/k/.config/corvanel/addon.win/",
-                                "/opt/c/share/corvanel/addon.win/"},
-                               "/opt/c/bin/addon.win/"},
-                    LookupCase{
-                        "UserBeforeInstalled",
-                        {"/home/k/.config/corvanel/addon.win/", "/opt/c/share/corvanel/addon.win/"},
-                        "/home/k/.config/corvanel/addon.win/"},
-                    LookupCase{"InstalledLast",
-                               {"/opt/c/share/corvanel/addon.win/"},
-                               "/opt/c/share/corvanel/addon.win/"},
-                    LookupCase{"NoneFallsBackBeside", {}, "/opt/c/bin/addon.win/"}),
-    [](const testing::TestParamInfo<LookupCase>& c) { return c.param.name; });
+    Folders, ShippedCatalogue,
+    testing::Values(ShippedCase{"Beside",
+                                {"/opt/c/bin/addon.win/encoder.inf",
+                                 "/opt/c/share/corvanel/addon.win/encoder.inf"},
+                                "/opt/c/bin/addon.win/encoder.inf"},
+                    ShippedCase{"Installed",
+                                {"/opt/c/share/corvanel/addon.win/encoder.inf"},
+                                "/opt/c/share/corvanel/addon.win/encoder.inf"},
+                    ShippedCase{"NoneFallsBackBeside", {}, "/opt/c/bin/addon.win/encoder.inf"}),
+    [](const testing::TestParamInfo<ShippedCase>& c) { return c.param.name; });
 
-TEST(CatalogueCandidates, BesideThenUserThenInstalled) {
+TEST(UserCatalogue, UnderTheConfigurationFolder) {
     ::setenv("XDG_CONFIG_HOME", "/home/k/.config", 1);
-    EXPECT_EQ(
-        EncoderFolderCandidates("/opt/c/bin"),
-        (std::vector<std::string>{"/opt/c/bin/addon.win/", "/home/k/.config/corvanel/addon.win/",
-                                  "/opt/c/share/corvanel/addon.win/"}));
+    EXPECT_EQ(UserCatalogueFile().string(), "/home/k/.config/corvanel/addon.win/encoder.inf");
+}
+
+// The user's catalogue in $XDG_CONFIG_HOME/corvanel/addon.win beside the shipped one.
+class LayeredCatalogue : public ChooseOutputTest {
+  protected:
+    void SetUp() override {
+        ChooseOutputTest::SetUp();
+        fs::create_directories(userDir);
+        ::setenv("XDG_CONFIG_HOME", (exeDir / "config").c_str(), 1);
+    }
+    void WriteUser(std::string_view text) {
+        std::ofstream(userDir / "encoder.inf", std::ios::binary) << text;
+    }
+    const fs::path userDir = exeDir / "config" / "corvanel" / "addon.win";
+    const std::string shippedDir = (exeDir / "addon.win").string() + "/";
+};
+
+TEST_F(LayeredCatalogue, AnEmptyUserCatalogueKeepsTheShippedEntries) {
+    WriteUser("");
+    const TEncoderCatalogue merged = LoadEncoderCatalogue(exeDir);
+    EXPECT_EQ(SaveDialogFilter(merged), "WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
+    EXPECT_EQ(merged.Folder("lame"), shippedDir);
+    TExportState state;
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.wav"));
+    EXPECT_EQ(state.EncodeProgram, "<WAVE>");
+}
+
+TEST_F(LayeredCatalogue, AUserEntryOverridesTheShippedOneByKeyAndRunsFromTheUserFolder) {
+    WriteUser("[ENCODERS]\nlame=My MP3\n[EXTENSION]\nlame=.mp3\n[PARAMETER-MD]\n"
+              "lame=--mine <OUTPUT>\n");
+    std::ofstream(userDir / "lame") << "#!/bin/sh\n";
+    TExportState state;
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
+    // In the shipped entry's place; its other templates are gone with it.
+    EXPECT_EQ(asked.at(0).Filter, "WAV (*.wav)|*.wav|My MP3 (*.mp3)|*.mp3|");
+    EXPECT_EQ(state.EncodeProgram, "lame");
+    EXPECT_EQ(state.EncodeDir, userDir.string() + "/");
+    EXPECT_TRUE(state.Encoders[0].empty());
+    EXPECT_EQ(state.Encoders[1],
+              (std::vector<TCatalogueLine>{{"lame", "--mine <OUTPUT>"}, {"other", "x"}}));
+    EXPECT_EQ(EncoderTemplate(state, 1), "--mine <OUTPUT>");
+}
+
+TEST_F(LayeredCatalogue, AUserEntryIsAddedFirstAndTakesASharedExtension) {
+    WriteUser("[ENCODERS]\nmine=Mine\n[EXTENSION]\nmine=.mp3\n");
+    // Offered only where its program is: beside the user's catalogue, not the shipped one.
+    std::ofstream(exeDir / "addon.win" / "mine") << "#!/bin/sh\n";
+    EXPECT_EQ(SaveDialogFilter(LoadEncoderCatalogue(exeDir)),
+              "WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
+    std::ofstream(userDir / "mine") << "#!/bin/sh\n";
+    TExportState state;
+    ChooseOutput(state, exeDir, "", Dialog("/out/a.mp3"));
+    EXPECT_EQ(asked.at(0).Filter, "Mine (*.mp3)|*.mp3|WAV (*.wav)|*.wav|MP3 (*.mp3)|*.mp3|");
+    EXPECT_EQ(state.EncodeProgram, "mine");
+    EXPECT_EQ(state.EncodeDir, userDir.string() + "/");
+}
+
+// The built-in WAV writer stays whatever the user's file says.
+TEST_F(LayeredCatalogue, TheWaveWriterStaysWithoutAShippedCatalogue) {
+    fs::remove(exeDir / "addon.win" / "encoder.inf");
+    WriteUser("[ENCODERS]\nlame=MP3\n");
+    EXPECT_EQ(SaveDialogFilter(LoadEncoderCatalogue(exeDir)),
+              "WAV ファイル (無圧縮) (*.wav)|*.wav|");
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_P(EncoderExport, DecodesToTheSourceLengthWithTags) {
         GTEST_SKIP() << rig.State.EncodeProgram << " is not installed";
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     ASSERT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
     ASSERT_EQ(rig.Chain.ChTag().Value("TITLE"), title) << "the source's tags were not read";
     EXPECT_EQ(result.BytesWritten, static_cast<std::int64_t>(44100 * seconds) * 4);
@@ -118,7 +118,7 @@ TEST_P(RepeatedExport, GivesTheSameBytes) {
             GTEST_SKIP() << rig.State.EncodeProgram << " is not installed";
         ChainControls controls;
         controls.Path = source.string();
-        const TExportResult result = rig.Run.Button5Click(controls);
+        const TExportResult result = rig.Export(controls);
         ASSERT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
         written[run] = ReadFile(output);
     }

@@ -52,11 +52,11 @@ TEST_P(ExportFailure, IsReportedWithItsReason) {
     // A run that never ended would be stopped here and then fail the outcome check.
     rig.View.OnEvents = [&rig](int count) {
         if (count > 100)
-            rig.Run.CornerButton1Click();
+            rig.Run.RequestStop();
     };
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
 
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
     ASSERT_EQ(rig.View.Boxes.size(), 1u);
@@ -146,7 +146,7 @@ TEST(ExportFailureBox, EndsWithTheEncodersLastLines) {
     for (const char* output : {"out.ok", "out.bad"}) {
         Rig rig;
         UseProgram(rig, dir.Path(), "saysenc", "<OUTPUT>", dir / output);
-        const TExportResult result = rig.Run.Button5Click(controls);
+        const TExportResult result = rig.Export(controls);
         const bool fails = std::string(output) == "out.bad";
         EXPECT_EQ(result.Outcome, fails ? TExportOutcome::Failed : TExportOutcome::Completed);
         const std::string lines = "WARNING: just a remark\ncannot finish: disk full";

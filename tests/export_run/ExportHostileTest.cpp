@@ -59,7 +59,7 @@ TExportResult ExportThrough(Rig& rig, const fs::path& program, const std::string
     rig.State.Edit2 = output.string();
     ChainControls controls;
     controls.Path = source.string();
-    return rig.Run.Button5Click(controls);
+    return rig.Export(controls);
 }
 
 // A stand-in named by the folder's text before its first quote or space would leave the trap.
@@ -183,7 +183,7 @@ TEST(DamagedSource, AnOddBlockAlignmentIsDecodedAsFarAsFfmpegDoes) {
     rig.State.Edit2 = (dir / "out.wav").string();
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
     // 4095-byte packets of 1023 whole pairs each, and the rest: 4 * 1023 + 315 pairs.
     EXPECT_EQ(result.BytesWritten, 4407 * 4);
@@ -200,7 +200,7 @@ TEST(DamagedSource, DecodingStoppedByDamageIsAFailureNotWritten) {
     rig.State.Edit2 = (dir / "out.wav").string();
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
     ASSERT_EQ(rig.View.Boxes.size(), 1u);
     EXPECT_EQ(rig.View.Boxes[0].Kind, 'E');
@@ -227,7 +227,7 @@ TEST(FailingStream, ATempoStreamThatFailsPartWayIsAFailureNotTheEnd) {
     };
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
     EXPECT_NE(result.Message.find("音声を読み出せません"), std::string::npos) << result.Message;
     EXPECT_FALSE(fs::exists(dir / "out.wav"));
@@ -246,7 +246,7 @@ TEST(FailingStream, AStreamTheChainCannotMakeIsRefusedAtTheBuild) {
     rig.State.Edit2 = (dir / "out.wav").string();
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
     EXPECT_NE(result.Message.find("この音源を処理する準備ができません（output"), std::string::npos)
         << result.Message;

@@ -45,7 +45,7 @@ TEST(ExportLong, MemoryDoesNotGrowWithTheSourceLength) {
         AcceptOutputChoice(rig.State, catalogue, output.string());
         ChainControls controls;
         controls.Path = source.string();
-        return rig.Run.Button5Click(controls);
+        return rig.Export(controls);
     };
     if (!fs::exists(AddonDir() + "lame"))
         GTEST_SKIP() << "lame is not installed";

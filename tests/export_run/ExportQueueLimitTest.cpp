@@ -23,7 +23,6 @@ class CountingView final : public TExportView {
   public:
     std::atomic<int> Blocks{0};
 
-    void ChooseOutput(TObjectEx&) override {}
     void ShowWritingView(bool) override {}
     void SetProgress(double) override {}
     void ProcessEvents() override { ++Blocks; }
@@ -38,7 +37,7 @@ struct PipedRun {
     PipedRun(const fs::path& pipe, std::uint32_t limit) : Pipe(pipe) {
         TExportOptions options;
         options.EncoderQueueLimit = limit;
-        Run = std::make_unique<TExportRun>(Chain, State, View, options);
+        Run = std::make_unique<TExportRun>(Chain, View, options);
         State.EncodeProgram = "<WAVE>";
         State.Edit2 = pipe.string();
         ::mkfifo(pipe.c_str(), 0600);
@@ -57,7 +56,7 @@ struct PipedRun {
     void Export(const fs::path& source) {
         ChainControls controls;
         controls.Path = source.string();
-        Result = Run->Button5Click(controls);
+        Result = Run->Run({controls, State});
         Ended = true;
     }
 

@@ -8,12 +8,6 @@
 
 namespace corvanel::test {
 
-void RecordingView::ChooseOutput(TObjectEx& sender) {
-    ++ChooseCalls;
-    if (OnChoose)
-        OnChoose(sender);
-}
-
 void RecordingView::ShowWritingView(bool shown) {
     WritingShown = shown;
     if (shown)
@@ -26,7 +20,7 @@ void RecordingView::ProcessEvents() {
         OnEvents(EventCalls);
 }
 
-Rig::Rig(TExportOptions options) : Run(Chain, State, View, options) {}
+Rig::Rig(TExportOptions options) : Run(Chain, View, options) {}
 
 std::vector<std::int16_t> TestSignal(int sampleRate, std::int64_t pairs, std::uint32_t seed) {
     std::vector<std::int16_t> s(static_cast<std::size_t>(pairs) * 2);

@@ -26,12 +26,9 @@ struct Box {
 
 class RecordingView : public TExportView {
   public:
-    // Called for the output choice; leaves the holder untouched (a cancel) when empty.
-    std::function<void(TObjectEx&)> OnChoose;
     // Called on every event pump with its 1-based count.
     std::function<void(int)> OnEvents;
 
-    int ChooseCalls = 0;
     int EventCalls = 0;
     int Rewinds = 0;
     int ShowCalls = 0; // times WritingView was shown
@@ -39,7 +36,6 @@ class RecordingView : public TExportView {
     std::vector<double> Progress;
     std::vector<Box> Boxes;
 
-    void ChooseOutput(TObjectEx& sender) override;
     void ShowWritingView(bool shown) override;
     void SetProgress(double percent) override { Progress.push_back(percent); }
     void ProcessEvents() override;
@@ -52,6 +48,8 @@ class RecordingView : public TExportView {
 // A chain (with its processor) and a run over it, with a window that records.
 struct Rig {
     explicit Rig(TExportOptions options = {});
+    // The run for the source and its controls, with State as the output.
+    TExportResult Export(const ChainControls& source) { return Run.Run({source, State}); }
 
     OutputTap Tap;
     StreamChain Chain{Tap};

@@ -51,7 +51,7 @@ TEST_P(WavExport, MatchesAlignedOfflineRun) {
     ChainControls controls;
     controls.Path = source.string();
     controls.KeyChange = c.KeyChange;
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     ASSERT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
     ExpectOneBox(rig.View, 'I', "書き出しが完了しました。");
 
@@ -123,11 +123,11 @@ TEST(ExportAbort, KeepsAValidShorterFileAndWarnsThenTheNextRunStartsClean) {
     rig.State.EncodeProgram = "<wave>";
     rig.View.OnEvents = [&rig](int count) {
         if (count == 3)
-            rig.Run.CornerButton1Click();
+            rig.Run.RequestStop();
     };
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult aborted = rig.Run.Button5Click(controls);
+    const TExportResult aborted = rig.Export(controls);
     ASSERT_EQ(aborted.Outcome, TExportOutcome::Aborted) << aborted.Message;
     ExpectOneBox(rig.View, 'W', "書き出しを中断しました。");
     EXPECT_EQ(rig.View.EventCalls, 3);
@@ -142,27 +142,25 @@ TEST(ExportAbort, KeepsAValidShorterFileAndWarnsThenTheNextRunStartsClean) {
 
     // An abort never carries over.
     rig.View = RecordingView{};
-    const TExportResult full = rig.Run.Button5Click(controls);
+    const TExportResult full = rig.Export(controls);
     EXPECT_EQ(full.Outcome, TExportOutcome::Completed) << full.Message;
-    EXPECT_FALSE(rig.Run.AbortFlag());
+    EXPECT_FALSE(rig.Run.StopRequested());
     EXPECT_EQ(ReadWav(output).Samples.size(), signal.size());
 }
 
-// ---- The output choice at the start of a run.
+// ---- The request's output: the window asks for one before the run.
 
 struct ChoiceCase {
     const char* Name;
-    bool OutputSet;        // Edit2 already holds a path
-    bool DialogAccepts;    // the save dialog returns a path (else it is cancelled)
-    const char* Extension; // of the chosen or set output
+    bool OutputSet;        // the request names an output
+    const char* Extension; // of the output
     TExportOutcome Outcome;
-    int ChooseCalls;
     const char* Box; // "" when none
 };
 
 class ExportChoice : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(ExportChoice, AsksOnlyWhenNeeded) {
+TEST_P(ExportChoice, RunsOnlyWithAnOutputAndItsEncoder) {
     const ChoiceCase& c = GetParam();
     TempFolder dir;
     const fs::path source = dir / "song.wav";
@@ -170,28 +168,14 @@ TEST_P(ExportChoice, AsksOnlyWhenNeeded) {
     const fs::path output = dir / (std::string("chosen") + c.Extension);
 
     Rig rig;
-    const fs::path binDir = CORVANEL_BIN_DIR;
-    if (c.OutputSet) {
-        rig.State.EncodeDir = AddonDir();
+    if (c.OutputSet)
         AcceptOutputChoice(rig.State, TEncoderCatalogue::LoadFromFile(AddonDir() + "encoder.inf"),
                            output.string());
-    }
-    rig.View.OnChoose = [&](TObjectEx& sender) {
-        corvanel::ChooseOutput(
-            rig.State, &sender, binDir, source.string(),
-            [&](const TSaveDialogRequest& request) -> std::optional<std::string> {
-                EXPECT_EQ(request.FileName, "song_vr.wav");
-                if (!c.DialogAccepts)
-                    return std::nullopt;
-                return output.string();
-            });
-    };
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
 
     EXPECT_EQ(result.Outcome, c.Outcome) << result.Message;
-    EXPECT_EQ(rig.View.ChooseCalls, c.ChooseCalls);
     if (*c.Box == '\0') {
         EXPECT_TRUE(rig.View.Boxes.empty());
     } else {
@@ -205,15 +189,9 @@ TEST_P(ExportChoice, AsksOnlyWhenNeeded) {
 }
 
 const ChoiceCase kChoiceCases[] = {
-    {"OutputSetNoDialog", true, false, ".wav", TExportOutcome::Completed, 0,
-     "書き出しが完了しました。"},
-    {"DialogAccepted", false, true, ".wav", TExportOutcome::Completed, 1,
-     "書き出しが完了しました。"},
-    {"DialogCancelledSilently", false, false, ".wav", TExportOutcome::Cancelled, 1, ""},
-    {"UnlistedExtensionChosen", false, true, ".xyz", TExportOutcome::Failed, 1,
-     "エンコーダーが不明です"},
-    {"UnlistedExtensionSet", true, false, ".xyz", TExportOutcome::Failed, 0,
-     "エンコーダーが不明です"},
+    {"OutputSet", true, ".wav", TExportOutcome::Completed, "書き出しが完了しました。"},
+    {"NoOutputEndsSilently", false, ".wav", TExportOutcome::Cancelled, ""},
+    {"UnlistedExtensionSet", true, ".xyz", TExportOutcome::Failed, "エンコーダーが不明です"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportChoice, testing::ValuesIn(kChoiceCases),
@@ -240,11 +218,11 @@ TEST(ExportShortSource, EndsWhenTheTempoStreamEnds) {
         // A run that kept pumping would be stopped here, and then fail the outcome check.
         rig.View.OnEvents = [&rig](int count) {
             if (count > 200)
-                rig.Run.CornerButton1Click();
+                rig.Run.RequestStop();
         };
         ChainControls controls;
         controls.Path = source.string();
-        const TExportResult result = rig.Run.Button5Click(controls);
+        const TExportResult result = rig.Export(controls);
         EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
         EXPECT_LE(rig.View.EventCalls, 6);
         EXPECT_EQ(ReadWav(dir / "out.wav").Samples.size(), static_cast<std::size_t>(kept * 2));
@@ -271,7 +249,7 @@ TEST_P(ExportOntoSource, IsRefusedBeforeAnythingStarts) {
     rig.State.EncodeProgram = "<WAVE>";
     ChainControls controls;
     controls.Path = source.string();
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
 
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
     ExpectOneBox(rig.View, 'E', "出力先が入力ファイルと同じです。");
@@ -314,7 +292,7 @@ TEST(ExportNoSource, ShowsTheChainsMessageAfterTheCleanUpAndWritesNothing) {
     Rig rig;
     rig.State.Edit2 = (dir / "out.wav").string();
     rig.State.EncodeProgram = "<WAVE>";
-    const TExportResult result = rig.Run.Button5Click(ChainControls{});
+    const TExportResult result = rig.Export(ChainControls{});
     EXPECT_EQ(result.Outcome, TExportOutcome::Failed);
     ExpectOneBox(rig.View, 'E', "対応していないファイル形式です");
     EXPECT_EQ(rig.View.ShowCalls, 1);
@@ -336,10 +314,10 @@ TEST(ExportInProgress, RefusesASecondRunWhileItPumpsEvents) {
     std::vector<bool> running;
     rig.View.OnEvents = [&](int) {
         running.push_back(rig.Run.Running());
-        nested.push_back(rig.Run.Button5Click(controls).Outcome);
+        nested.push_back(rig.Export(controls).Outcome);
     };
     EXPECT_FALSE(rig.Run.Running());
-    const TExportResult result = rig.Run.Button5Click(controls);
+    const TExportResult result = rig.Export(controls);
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
     EXPECT_FALSE(rig.Run.Running());
     ASSERT_FALSE(nested.empty());
