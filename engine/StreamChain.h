@@ -75,6 +75,12 @@ class StreamChain {
     // Seek unless positionTag (TrackPosition's tag) is non-zero: playback goes on from there
     // after the lead; without a playing chain the source stream is sought.
     void TrackPositionChange(float seconds, int positionTag);
+    // The A–B loop of the playing chain, in seconds of the source: from B playback goes back
+    // to A (see LiveRender). Nothing without a playing chain; a new build starts without one.
+    void SetLoop(double aSeconds, double bSeconds);
+    void ClearLoop();
+    // Seconds of the source the playing chain is handing to the device (0 without one).
+    double PlayingSeconds() const;
     // Gain 10^(-volume/20) on the push stream.
     void VolumeBarChange(float volume);
     // VRKeyChange = key; pitch attribute of the tempo stream.

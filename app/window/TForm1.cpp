@@ -78,6 +78,7 @@ TForm1::TForm1(QWidget* parent)
     ConnectHandlers();
     BuildReadouts();
     BuildSongMemoryBox();
+    BuildLoopButtons();
     BuildRecentFiles();
 
     Expander1Resize(Expander1);

@@ -13,6 +13,7 @@
 #include "controls/PracticeSettings.h"
 
 #include "app/window/ActiveWindowKeys.h"
+#include "app/logic/LoopPoints.h"
 #include "app/logic/ScopeTrace.h"
 
 #include <QString>
@@ -53,6 +54,7 @@ class FloatTrackBar;
 class PaintBox;
 class PictureButton;
 class PictureGroupBox;
+class SpanMarks;
 class ToggleSwitch;
 class Veil;
 } // namespace corvanel::window
@@ -121,9 +123,12 @@ class TForm1 : public QWidget {
     corvanel::window::PictureButton* Button4 = nullptr;
     QLabel* Image5 = nullptr;
     QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;        // elapsed time
-    QLabel* LengthLabel = nullptr;    // the song's length, under the elapsed time
-    QLabel* SongTitleLabel = nullptr; // title and artist from the tags, over the position bar
+    QLabel* Label17 = nullptr;          // elapsed time
+    QLabel* LengthLabel = nullptr;      // the song's length, under the elapsed time
+    QLabel* SongTitleLabel = nullptr;   // title and artist from the tags, over the position bar
+    QPushButton* LoopAButton = nullptr; // the A–B loop's start (checked while set)
+    QPushButton* LoopBButton = nullptr; // its end
+    corvanel::window::SpanMarks* LoopMarks = nullptr; // A, B and the span on TrackPosition
 
     // ---- Reduction settings
     corvanel::window::Expander* Expander1 = nullptr;
@@ -229,6 +234,10 @@ class TForm1 : public QWidget {
     // A file chosen to play, however: remembered among the recent files, and its own settings
     // brought back.
     void SourceChosen(const QString& path);
+    // The A–B loop as the buttons set it (seconds of the source). It is the playing song's
+    // only: choosing another song clears it, playing the same one again keeps it.
+    const LoopPoints& Loop() const { return FLoop; }
+
     // The recent files, newest first, as the drop-down in the path box lists them.
     QStringList RecentFiles() const;
     QMenu* RecentMenu = nullptr;
@@ -278,6 +287,10 @@ class TForm1 : public QWidget {
     void VolumeBarChange(QObject* Sender = nullptr);
     void SpinKeyChangeChange(QObject* Sender = nullptr);
     void TrackTempoChange(QObject* Sender = nullptr);
+    // The A–B loop's buttons (and Ctrl+F10, Ctrl+F11); nothing without a song playing or
+    // paused.
+    void LoopAButtonClick(QObject* Sender = nullptr);
+    void LoopBButtonClick(QObject* Sender = nullptr);
     void Timer2Timer(QObject* Sender = nullptr);
 
     // Scope.
@@ -347,6 +360,11 @@ class TForm1 : public QWidget {
     // The values of the bars on hover (and while dragged), the song's length and title.
     void BuildReadouts();
     void BuildSongMemoryBox();
+    void BuildLoopButtons();
+    // Hands the loop to the playing chain and shows it on the buttons and the position bar.
+    void ApplyLoop();
+    // A song chosen to play: a loop set on another one is forgotten.
+    void LoopSongChosen(const QString& path);
     void BuildRecentFiles();
     void FillRecentMenu();
     // The practice tools' settings, read with the controls' and written with them.
@@ -388,4 +406,6 @@ class TForm1 : public QWidget {
     bool FOverwriteAgreed = false;
     std::unique_ptr<corvanel::SongMemory> FSongMemory;
     std::string FSongKey; // the song whose settings the controls hold; empty: none
+    LoopPoints FLoop;
+    QString FLoopSong; // the path the loop was set on
 };

@@ -47,6 +47,8 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     controls.Tempo = TrackTempo->Value();
     controls.HighQuality = SwitchStretcher->IsChecked();
     Chain().ProcessingButtonClick(Sender ? ChainMode::Playback : ChainMode::Export, controls);
+    if (Sender)
+        ApplyLoop(); // the same song played again keeps its loop
 }
 
 void TForm1::Button4Click(QObject*) {
