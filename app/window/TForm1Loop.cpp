@@ -2,6 +2,7 @@
 // handing it to the playing chain.
 #include "app/window/TForm1.h"
 
+#include "app/widgets/Decorations.h"
 #include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/SpanMarks.h"
 #include "app/widgets/WindowLook.h"
