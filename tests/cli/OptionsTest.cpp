@@ -1,6 +1,6 @@
 // The command line: how each option reaches the window's controls, and what is refused.
 #include "cli/CliOptions.h"
-#include "cli/ControlParams.h"
+#include "batch/ControlParams.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "controls/Settings.h"
 #include "dsp/ReduceParams.h"
 
-namespace corvanel::cli {
+namespace corvanel {
 
 // Every parameter, as after the window's handlers ran for these controls.
 void SetParamsFromControls(const TSettingsControls& controls, ReduceParams& params);
 
-} // namespace corvanel::cli
+} // namespace corvanel

@@ -1,8 +1,8 @@
-#include "cli/ControlParams.h"
+#include "batch/ControlParams.h"
 
 #include "controls/ControlRules.h"
 
-namespace corvanel::cli {
+namespace corvanel {
 
 namespace {
 double Parameter(ControlId id, double controlValue) {
@@ -26,4 +26,4 @@ void SetParamsFromControls(const TSettingsControls& c, ReduceParams& p) {
                                                                      : ReduceMode::Exact;
 }
 
-} // namespace corvanel::cli
+} // namespace corvanel

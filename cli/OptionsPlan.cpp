@@ -1,0 +1,15 @@
+#include "cli/OptionsPlan.h"
+
+namespace corvanel::cli {
+
+TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue,
+                                 std::string_view encodeDir) {
+    return corvanel::ChooseOutputFormat(options.Output, options.Format, catalogue, encodeDir);
+}
+
+std::vector<TPlannedFile> PlanBatch(const TCliOptions& options, std::string_view extension) {
+    return corvanel::PlanBatch(
+        TBatchRequest{options.Inputs, options.Output, options.OutDir, options.Force}, extension);
+}
+
+} // namespace corvanel::cli
