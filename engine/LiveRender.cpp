@@ -108,6 +108,15 @@ std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ende
     const auto b = static_cast<std::int64_t>(loop & 0xffffffffu);
     std::int64_t n = 0;
     bool stopsShort = false; // fewer frames than up to B: the seam waits for the next call
+    const bool newLoop = loop != FLoopSeen;
+    FLoopSeen = loop;
+    if (b > a && newLoop) {
+        // B set where playback was: by now playback is a little past it.
+        const std::int64_t behind = SourceAt(FOut.Begin()) - b;
+        if (behind >= 0 &&
+            behind < static_cast<std::int64_t>(FRate) * kLoopCatchMilliseconds / 1000)
+            LoopBack(a);
+    }
     if (b > a) {
         const std::int64_t seam = Crossing(FOut.Begin(), b);
         if (seam >= 0 && seam < FOut.Begin() + frames) {

@@ -41,6 +41,7 @@ class LiveRender {
   public:
     static constexpr std::uint32_t kFadeMilliseconds = 10;
     static constexpr std::uint32_t kMinChangeGapMilliseconds = 20;
+    static constexpr std::uint32_t kLoopCatchMilliseconds = 500;
 
     // tempo: the decoding tempo stream on the source; program: the parameters the window
     // writes (read, never written); rate: the source's rate.
@@ -58,8 +59,10 @@ class LiveRender {
     void Seek(std::uint64_t sourceBytes);
 
     // From the frame handed out that reaches source byte toBytes, playback goes back to
-    // fromBytes, again each time it gets there. Only a crossing counts: played past B (a seek
-    // beyond it), the song plays on. toBytes <= fromBytes: no loop.
+    // fromBytes, again each time it gets there. A loop whose end was set where playback
+    // just was (less than kLoopCatchMilliseconds behind it) goes back at once; otherwise only
+    // a crossing counts: played past B (a seek beyond it), the song plays on. toBytes <=
+    // fromBytes: no loop.
     void SetLoop(std::uint64_t fromBytes, std::uint64_t toBytes);
     void ClearLoop() { SetLoop(0, 0); }
     // The source byte of the next frame handed out (as of the audio thread's last call).
@@ -131,6 +134,7 @@ class LiveRender {
     std::atomic<std::uint64_t> FReRenders{0};
     // The loop's ends in source frames, packed as one value so a call sees both together.
     std::atomic<std::uint64_t> FLoop{0};
+    std::uint64_t FLoopSeen = 0; // the loop as the audio thread last read it
     std::atomic<std::int64_t> FHandedOut{0};
 };
 

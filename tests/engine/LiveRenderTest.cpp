@@ -259,6 +259,19 @@ const LoopCase kLoops[] = {
     {"Source", false, 8192}, {"Reduced8192", true, 8192}, {"Reduced32768", true, 32768}};
 INSTANTIATE_TEST_SUITE_P(Loops, LiveRenderLoop, ::testing::ValuesIn(kLoops), test::ByNameField);
 
+// B set where playback is, as the window sets it: playback goes back to A at once.
+TEST_F(LiveRenderTest, ALoopEndingWherePlaybackIsGoesBackAtOnce) {
+    LiveRender live(tempo, params, kRate);
+    const std::int64_t a = 5000, b = 20 * kPeriod;
+    PlayTo(live, b + 2 * kPeriod);
+    live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
+    PlayTo(live, b + 10 * kPeriod);
+
+    const std::int64_t seam = b + 2 * kPeriod;
+    EXPECT_TRUE(Same(heard, song, 0, seam));
+    EXPECT_TRUE(Same(heard, song, seam + kFade, b + 10 * kPeriod, a - seam));
+}
+
 // A loop cleared before B, or one whose B lies behind a seek, lets the song play on.
 TEST_F(LiveRenderTest, WithoutACrossingTheSongPlaysOn) {
     LiveRender live(tempo, params, kRate);
@@ -267,11 +280,12 @@ TEST_F(LiveRenderTest, WithoutACrossingTheSongPlaysOn) {
     live.ClearLoop();
     PlayTo(live, 40 * kPeriod);
     live.SetLoop(4 * 1000, 4 * 50000);
-    live.Seek(4 * 60000);
+    const std::int64_t beyond = 50000 + kRate; // further past B than a press just made
+    live.Seek(4 * beyond);
     PlayTo(live, 60 * kPeriod);
 
     EXPECT_TRUE(Same(heard, song, 0, 40 * kPeriod));
-    EXPECT_TRUE(Same(heard, song, 40 * kPeriod + kFade, 60 * kPeriod, 60000 - 40 * kPeriod));
+    EXPECT_TRUE(Same(heard, song, 40 * kPeriod + kFade, 60 * kPeriod, beyond - 40 * kPeriod));
 }
 
 } // namespace
