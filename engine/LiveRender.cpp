@@ -119,7 +119,8 @@ std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ende
     }
     if (b > a) {
         const std::int64_t seam = Crossing(FOut.Begin(), b);
-        if (seam >= 0 && seam < FOut.Begin() + frames) {
+        // A seam right after this call's last frame is taken now: the next call starts past B.
+        if (seam >= 0 && seam <= FOut.Begin() + frames) {
             const std::int64_t before = seam - FOut.Begin();
             n = HandOut(out, before);
             if (n == before)

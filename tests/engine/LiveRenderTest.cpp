@@ -259,17 +259,20 @@ const LoopCase kLoops[] = {
     {"Source", false, 8192}, {"Reduced8192", true, 8192}, {"Reduced32768", true, 32768}};
 INSTANTIATE_TEST_SUITE_P(Loops, LiveRenderLoop, ::testing::ValuesIn(kLoops), test::ByNameField);
 
-// B set where playback is, as the window sets it: playback goes back to A at once.
+// B set where playback is, as the window sets it: playback goes back to A at once, and
+// again at B.
 TEST_F(LiveRenderTest, ALoopEndingWherePlaybackIsGoesBackAtOnce) {
     LiveRender live(tempo, params, kRate);
-    const std::int64_t a = 5000, b = 20 * kPeriod;
+    // The second seam falls between two periods.
+    const std::int64_t a = 4 * kPeriod, b = 20 * kPeriod;
     PlayTo(live, b + 2 * kPeriod);
     live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
-    PlayTo(live, b + 10 * kPeriod);
+    const std::int64_t seam = b + 2 * kPeriod, next = seam + (b - a);
+    PlayTo(live, next + 10 * kPeriod);
 
-    const std::int64_t seam = b + 2 * kPeriod;
     EXPECT_TRUE(Same(heard, song, 0, seam));
-    EXPECT_TRUE(Same(heard, song, seam + kFade, b + 10 * kPeriod, a - seam));
+    EXPECT_TRUE(Same(heard, song, seam + kFade, next, a - seam));
+    EXPECT_TRUE(Same(heard, song, next + kFade, next + 10 * kPeriod, a - next));
 }
 
 // A loop cleared before B, or one whose B lies behind a seek, lets the song play on.
