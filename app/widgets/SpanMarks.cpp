@@ -3,8 +3,6 @@
 #include <QAbstractSlider>
 #include <QEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <algorithm>
 
@@ -34,19 +32,12 @@ void SpanMarks::SetMarks(std::optional<double> start, std::optional<double> end)
 }
 
 int SpanMarks::XOf(double fraction) const {
-    QStyleOptionSlider option;
-    option.initFrom(FSlider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = FSlider->minimum();
-    option.maximum = FSlider->maximum();
-    option.sliderPosition = option.sliderValue = FSlider->minimum();
-    const QRect handle = FSlider->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                          QStyle::SC_SliderHandle, FSlider);
-    const QRect groove = FSlider->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                          QStyle::SC_SliderGroove, FSlider);
-    const int start = groove.x() + handle.width() / 2;
-    const int span = std::max(groove.width() - handle.width(), 1);
-    return start + static_cast<int>(std::clamp(fraction, 0.0, 1.0) * span + 0.5);
+    // The thumb's centre travels from half a thumb in to half a thumb before the end; the
+    // window's look draws the thumb 12 px wide with a 1 px border. (The style's own rectangles
+    // are not to be had for a style sheet without the slider's protected style option.)
+    constexpr int kThumb = 14;
+    const int span = std::max(FSlider->width() - kThumb, 1);
+    return kThumb / 2 + static_cast<int>(std::clamp(fraction, 0.0, 1.0) * span + 0.5);
 }
 
 void SpanMarks::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 
 #include "audio/include/bass.h"
 
+#include <QAbstractSlider>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -93,7 +94,11 @@ TEST_F(LoopWindowTest, PlaysAToBThenAAgainWithoutAClick) {
     SetLoopAt(0.4, 1.0);
     const double a = *form->Loop().A() * kRate, b = *form->Loop().B() * kRate;
     EXPECT_FALSE(form->LoopMarks->isHidden());
-    EXPECT_TRUE(form->LoopMarks->Start() && form->LoopMarks->End());
+    ASSERT_TRUE(form->LoopMarks->Start() && form->LoopMarks->End());
+    // The marks stand where A and B are in the 3 s song, not on top of each other.
+    const double width = form->TrackPosition->Slider()->width();
+    EXPECT_NEAR(form->LoopMarks->XOf(*form->LoopMarks->Start()), a / kFrames * width, 8);
+    EXPECT_NEAR(form->LoopMarks->XOf(*form->LoopMarks->End()), b / kFrames * width, 8);
     EXPECT_TRUE(form->LoopAButton->isChecked());
     EXPECT_TRUE(form->LoopBButton->isChecked());
     QTest::qWait(static_cast<int>(2500 * (b - a) / kRate) + 500);
