@@ -79,6 +79,7 @@ TForm1::TForm1(QWidget* parent)
     BuildReadouts();
     BuildSongMemoryBox();
     BuildLoopButtons();
+    BuildQueue();
     BuildRecentFiles();
 
     Expander1Resize(Expander1);

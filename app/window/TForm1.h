@@ -11,6 +11,7 @@
 #include "engine/StreamChain.h"
 #include "export/OutputChoice.h"
 #include "controls/PracticeSettings.h"
+#include "controls/Settings.h"
 
 #include "app/window/ActiveWindowKeys.h"
 #include "app/logic/LoopPoints.h"
@@ -46,6 +47,8 @@ class QTimer;
 
 namespace corvanel::window {
 class BusyIndicator;
+class ExportQueue;
+class QueueDialog;
 class CalloutPanel;
 class CaptionPanel;
 class DashedLine;
@@ -238,6 +241,13 @@ class TForm1 : public QWidget {
     // only: choosing another song clears it, playing the same one again keeps it.
     const LoopPoints& Loop() const { return FLoop; }
 
+    // The queue: paths are listed in the queue's window, which comes forward (none: it only
+    // shows). Several files dropped together go there too.
+    void QueueFiles(const QStringList& paths);
+    QPushButton* QueueButton = nullptr; // opens the queue's window
+    corvanel::window::QueueDialog* Queue = nullptr;
+    bool QueueRunning() const;
+
     // The recent files, newest first, as the drop-down in the path box lists them.
     QStringList RecentFiles() const;
     QMenu* RecentMenu = nullptr;
@@ -301,6 +311,8 @@ class TForm1 : public QWidget {
     void Button2Click(QObject* Sender = nullptr);
     void Button5Click(QObject* Sender = nullptr);
     void CornerButton1Click(QObject* Sender = nullptr);
+    // The queue's "すべて書き出す": every listed file with the present settings.
+    void QueueExportClick(QObject* Sender = nullptr);
 
     // Parameter resets (caption panels).
     void Panel1Click(QObject* Sender = nullptr);
@@ -361,6 +373,13 @@ class TForm1 : public QWidget {
     void BuildReadouts();
     void BuildSongMemoryBox();
     void BuildLoopButtons();
+    void BuildQueue();
+    // Aborts a queue's run and waits for its end (before the audio library goes).
+    void StopQueue();
+    corvanel::TSettingsControls CurrentControls() const;
+    corvanel::window::ExportQueue* FQueueRun = nullptr;
+    QTimer* FQueueTimer = nullptr;
+    std::vector<std::string> FQueueOutputs; // of the run in progress or the last one
     // Hands the loop to the playing chain and shows it on the buttons and the position bar.
     void ApplyLoop();
     // A song chosen to play: a loop set on another one is forgotten.
