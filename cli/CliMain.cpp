@@ -1,9 +1,9 @@
 #include "cli/CliMain.h"
 
-#include "cli/BatchPlan.h"
+#include "cli/OptionsPlan.h"
 #include "cli/CliOptions.h"
-#include "cli/FileExport.h"
-#include "cli/JobRunner.h"
+#include "batch/FileExport.h"
+#include "batch/JobRunner.h"
 #include "export/OutputChoice.h"
 #include "cli/ProgressDisplay.h"
 #include "controls/SongMemory.h"
@@ -103,20 +103,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     auto job = [&](std::size_t i) {
         const TPlannedFile& file = plan[i];
         TJobResult result;
-        std::string reason = !folderError.empty()  ? folderError
-                             : !file.Error.empty() ? file.Error
-                                                   : format.Missing;
-        if (!reason.empty()) {
+        if (!folderError.empty()) {
             result.Outcome = TJobOutcome::Failed;
-            result.Message = std::move(reason);
+            result.Message = folderError;
         } else {
-            display.Started(i, file.Input);
-            const TFileExport exportJob{file.Input,  file.Output,     format.Extension,
-                                        controls[i], options.Quality, options.Force};
+            if (file.Error.empty() && format.Missing.empty())
+                display.Started(i, file.Input);
             const std::function<void(double)> progress = [&display, i](double percent) {
                 display.Progress(i, percent);
             };
-            result = ExportFile(exportJob, catalogue, progress, abort);
+            result = ExportPlannedFile(file, format, controls[i], options.Quality, options.Force,
+                                       catalogue, progress, abort);
         }
         display.Finished(i, file.Input, file.Output, result);
         return result;

@@ -7,6 +7,7 @@
 // parameters come out exactly as the window would set them. Units on the command line: dB
 // (amplitude, pan), degrees (phase), sample pairs (fft), Hz (band), semitones (key), percent
 // (tempo). Texts are UTF-8. Threads: any; nothing shared.
+#include "batch/BatchPlan.h"
 #include "controls/Settings.h"
 
 #include <filesystem>
@@ -20,7 +21,7 @@ namespace corvanel::cli {
 
 inline constexpr const char* kProgramName = "corvanel-cli";
 // As an input: standard input; as -o: standard output.
-inline constexpr std::string_view kStandardStream = "-";
+using corvanel::kStandardStream;
 
 struct TCliOptions {
     enum class TAction { Run, Help, Version };

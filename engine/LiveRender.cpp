@@ -123,6 +123,40 @@ DWORD LiveRender::Proc(HSTREAM, void* buffer, DWORD length, void* user) {
 
 std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ended) {
     CheckChanges();
+    const std::uint64_t loop = FLoop.load(std::memory_order_acquire);
+    const auto a = static_cast<std::int64_t>(loop >> 32);
+    const auto b = static_cast<std::int64_t>(loop & 0xffffffffu);
+    std::int64_t n = 0;
+    bool stopsShort = false; // fewer frames than up to B: the seam waits for the next call
+    const bool newLoop = loop != FLoopSeen;
+    FLoopSeen = loop;
+    if (b > a && newLoop) {
+        // B set where playback was: by now playback is a little past it.
+        const std::int64_t behind = SourceAt(FOut.Begin()) - b;
+        if (behind >= 0 &&
+            behind < static_cast<std::int64_t>(FRate) * kLoopCatchMilliseconds / 1000)
+            LoopBack(a);
+    }
+    if (b > a) {
+        const std::int64_t seam = Crossing(FOut.Begin(), b);
+        // A seam right after this call's last frame is taken now: the next call starts past B.
+        if (seam >= 0 && seam <= FOut.Begin() + frames) {
+            const std::int64_t before = seam - FOut.Begin();
+            n = HandOut(out, before);
+            if (n == before)
+                LoopBack(a);
+            else
+                stopsShort = true;
+        }
+    }
+    if (!stopsShort)
+        n += HandOut(out + 2 * n, frames - n);
+    ended = n < frames && FOut.Size() == 0 && AllRendered();
+    FHandedOut.store(SourceAt(FOut.Begin()), std::memory_order_relaxed);
+    return n;
+}
+
+std::int64_t LiveRender::HandOut(std::int16_t* out, std::int64_t frames) {
     for (int step = 0;
          step < kMaxStepsPerCall && FOut.Size() < frames + FFadeFrames && !AllRendered(); ++step)
         if (!RenderStep())
@@ -140,8 +174,63 @@ std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ende
     }
     FOut.CopyOut(FOut.Begin(), out, n);
     FOut.DropFront(FOut.Begin() + n);
-    ended = n < frames && FOut.Size() == 0 && AllRendered();
     return n;
+}
+
+void LiveRender::SetLoop(std::uint64_t fromBytes, std::uint64_t toBytes) {
+    const auto frames = [](std::uint64_t bytes) {
+        return std::min<std::uint64_t>(bytes / 4, 0xffffffffu);
+    };
+    FLoop.store(frames(fromBytes) << 32 | frames(toBytes), std::memory_order_release);
+}
+
+std::int64_t LiveRender::Crossing(std::int64_t from, std::int64_t b) const {
+    if (SourceAt(from) >= b)
+        return -1;
+    auto t = FSegmentStart + static_cast<std::int64_t>(std::ceil(
+                                 static_cast<double>(b - FSegmentSource) / FSegmentRatio));
+    t = std::max(t, from + 1);
+    while (t > from + 1 && SourceAt(t - 1) >= b)
+        --t;
+    while (SourceAt(t) < b)
+        ++t;
+    return t;
+}
+
+void LiveRender::LoopBack(std::int64_t a) {
+    const std::int64_t at = FOut.Begin();
+    // What would have played after B fades out under A.
+    FFadeLength = std::min(FFadeFrames, FOut.Size());
+    FOut.CopyOut(at, FFade.data(), FFadeLength);
+
+    // The processor starts on its frame grid, counted from the song's start, early enough that
+    // the frame holding A and the one before it are whole: as if the song had played up to A.
+    const std::int64_t delay = Delay();
+    std::int64_t from = a;
+    if (delay > 0) {
+        const std::int64_t n = FApplied.N, hop = 3 * n / 4;
+        const auto need = static_cast<std::int64_t>(std::ceil(5.0 * n / 4 * FSegmentRatio));
+        from = std::max<std::int64_t>(0, a - need) / hop * hop;
+    }
+    const bool passThrough = FApplied.Key == 0.0 && FApplied.Tempo == 0.0;
+    const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPreroll, from);
+    const std::int64_t start = at - std::llround(static_cast<double>(a - from) / FSegmentRatio);
+    FSegmentStart = at;
+    FSegmentSource = a;
+    FSkip = std::llround(static_cast<double>(preroll) / FSegmentRatio);
+    FTempoOut.Reset(start);
+    FEnd = -1;
+    if (!BASS_ChannelSetPosition(FTempo, static_cast<QWORD>(from - preroll) * 4, BASS_POS_BYTE)) {
+        FEnd = at;
+        FSkip = 0;
+    }
+    FProcessor.RequestEmptyQueues();
+    FFed = start;
+    FProduced = start - delay;
+    FKeepFrom = at;
+    FOut.Reset(at);
+    FLastChange = at;
+    FReRenders.fetch_add(1, std::memory_order_relaxed);
 }
 
 void LiveRender::CheckChanges() {

@@ -11,6 +11,9 @@
 //  - key, tempo or their engine, and a seek: the tempo stream is moved to the source position of
 //    that point (or the sought one) and rendered again from there.
 // The old and the new rendering meet in a short linear cross-fade (kFadeMilliseconds). The
+// A–B loop is rendered the same way: where the frames handed out reach B in the source, the
+// rendering goes back to A, its tempo stage and processor run first over what precedes A, so
+// that from the seam on it is what playback at A would have been.
 // position, key and tempo carry on across a change; the output is aligned to the source,
 // whatever the processor's own delay.
 //
@@ -43,6 +46,7 @@ class LiveRender {
     // Source frames the tempo stream runs before the point it is rendered anew from, and whose
     // output is dropped: an engine's first output after a restart is not yet steady.
     static constexpr std::int64_t kTempoPrerollFrames = 4096;
+    static constexpr std::uint32_t kLoopCatchMilliseconds = 500;
 
     // tempo: the decoding tempo stream on the source; program: the parameters the window
     // writes (read, never written); rate: the source's rate.
@@ -59,7 +63,19 @@ class LiveRender {
     // The next frames handed out play the source from this byte on (after a short fade).
     void Seek(std::uint64_t sourceBytes);
 
-    // Changes rendered so far (a seek counts).
+    // From the frame handed out that reaches source byte toBytes, playback goes back to
+    // fromBytes, again each time it gets there. A loop whose end was set where playback
+    // just was (less than kLoopCatchMilliseconds behind it) goes back at once; otherwise only
+    // a crossing counts: played past B (a seek beyond it), the song plays on. toBytes <=
+    // fromBytes: no loop.
+    void SetLoop(std::uint64_t fromBytes, std::uint64_t toBytes);
+    void ClearLoop() { SetLoop(0, 0); }
+    // The source byte of the next frame handed out (as of the audio thread's last call).
+    std::uint64_t HandedOutBytes() const {
+        return static_cast<std::uint64_t>(FHandedOut.load(std::memory_order_relaxed)) * 4;
+    }
+
+    // Changes rendered so far (a seek and a loop's return count).
     std::uint64_t ReRenders() const { return FReRenders.load(std::memory_order_relaxed); }
     // The post-tempo index of the next frame handed out.
     std::int64_t NextFrame() const { return FOut.Begin(); }
@@ -81,6 +97,11 @@ class LiveRender {
 
     void CheckChanges();
     void ReRender(const Settings& s, bool seek, std::int64_t seekFrame);
+    // The post-tempo frame (after `from`) that reaches source frame b, or -1 when the frames
+    // from `from` on do not cross it.
+    std::int64_t Crossing(std::int64_t from, std::int64_t b) const;
+    void LoopBack(std::int64_t a);
+    std::int64_t HandOut(std::int16_t* out, std::int64_t frames);
     bool RenderStep();
     // Up to `frames` post-tempo frames from the tempo stream; false when none came.
     bool PullTempo(std::int64_t frames);
@@ -136,6 +157,10 @@ class LiveRender {
     std::atomic<std::uint32_t> FSeekRequests{0};
     std::uint32_t FSeeksSeen = 0;
     std::atomic<std::uint64_t> FReRenders{0};
+    // The loop's ends in source frames, packed as one value so a call sees both together.
+    std::atomic<std::uint64_t> FLoop{0};
+    std::uint64_t FLoopSeen = 0; // the loop as the audio thread last read it
+    std::atomic<std::int64_t> FHandedOut{0};
 };
 
 } // namespace corvanel

@@ -198,6 +198,23 @@ void StreamChain::Seek(float seconds) {
         BASS_ChannelSetPosition(dwStream(), bytes, BASS_POS_BYTE);
 }
 
+void StreamChain::SetLoop(double aSeconds, double bSeconds) {
+    if (FLive)
+        FLive->SetLoop(BASS_ChannelSeconds2Bytes(dwStream(), aSeconds),
+                       BASS_ChannelSeconds2Bytes(dwStream(), bSeconds));
+}
+
+void StreamChain::ClearLoop() {
+    if (FLive)
+        FLive->ClearLoop();
+}
+
+double StreamChain::PlayingSeconds() const {
+    if (!FLive)
+        return 0.0;
+    return BASS_ChannelBytes2Seconds(dwStream(), FLive->HandedOutBytes());
+}
+
 void StreamChain::SetVolume(float volume) {
     const double gain = std::pow(10.0, -static_cast<double>(volume) / 20.0);
     BASS_ChannelSetAttribute(dwOutStream(), BASS_ATTRIB_VOL, static_cast<float>(gain));

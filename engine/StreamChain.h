@@ -78,6 +78,12 @@ class StreamChain {
     // Playback goes on from there after the lead; without a playing chain the source stream
     // is sought.
     void Seek(float seconds);
+    // The A–B loop of the playing chain, in seconds of the source: from B playback goes back
+    // to A (see LiveRender). Nothing without a playing chain; a new build starts without one.
+    void SetLoop(double aSeconds, double bSeconds);
+    void ClearLoop();
+    // Seconds of the source the playing chain is handing to the device (0 without one).
+    double PlayingSeconds() const;
     // Gain 10^(-volume/20) on the heard stream; volume in dB of attenuation.
     void SetVolume(float volume);
     // Key in semitones: VRKeyChange and the tempo stream's pitch (while playing, the renderer

@@ -21,12 +21,13 @@ LAYERS = {
     "engine": ["base", "dsp", "audio/include", "engine"],
     "export": ["base", "dsp", "audio/include", "engine", "export"],
     "controls": ["base", "dsp", "controls"],
-    "cli": ["base", "dsp", "audio/include", "engine", "export", "controls", "cli"],
+    "batch": ["base", "dsp", "audio/include", "engine", "export", "controls", "batch"],
+    "cli": ["base", "dsp", "audio/include", "engine", "export", "controls", "batch", "cli"],
     "app/widgets": ["base", "app/widgets"],
     "app/logic": ["base", "dsp", "audio/include", "engine", "export", "controls", "app/logic"],
     "app/dialogs": ["base", "dsp", "audio/include", "engine", "export", "controls",
                     "app/widgets", "app/logic", "app/dialogs"],
-    "app/window": ["base", "dsp", "audio/include", "engine", "export", "controls",
+    "app/window": ["base", "dsp", "audio/include", "engine", "export", "controls", "batch",
                    "app/widgets", "app/logic", "app/dialogs", "app/window"],
 }
 # Folders whose code draws widgets.

@@ -41,6 +41,8 @@ constexpr std::array<KeyAction, kKeyActionCount> kActions{{
     {"AcbSoftMode", Ctrl(F(8)), H::AcbSoftModeExecute},
     {"Action11", CtrlShift(F(7)), H::AcbFFTSizeExecute},
     {"AcbStretcher", Ctrl(F(9)), H::AcbStretcherExecute},
+    {"AcbLoopA", Ctrl(F(10)), H::LoopAButtonClick},
+    {"AcbLoopB", Ctrl(F(11)), H::LoopBButtonClick},
     {"AcbResetAParam1", CtrlShift('1'), H::Panel1Click},
     {"AcbResetAParam2", CtrlShift('2'), H::Panel1Click},
     {"AcbResetPParam1", CtrlShift('3'), H::Panel2Click},
@@ -126,6 +128,10 @@ std::string_view HandlerName(KeyHandler handler) {
         return "Panel4Click";
     case H::Panel6DblClick:
         return "Panel6DblClick";
+    case H::LoopAButtonClick:
+        return "LoopAButtonClick";
+    case H::LoopBButtonClick:
+        return "LoopBButtonClick";
     }
     return {};
 }

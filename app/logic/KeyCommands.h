@@ -1,5 +1,5 @@
 #pragma once
-// The main window's 35 keyboard actions and the mapping from a Qt key press to their stored
+// The main window's keyboard actions and the mapping from a Qt key press to their stored
 // key values. A stored value is 16 bits: the low byte the virtual-key code (digits 0x30..0x39
 // of the main row, letters 0x41..0x5A, F1..F24 0x70..0x87), plus 0x4000 for Ctrl, 0x2000 for
 // Shift and 0x8000 for Alt. Pure; UI thread.
@@ -46,6 +46,8 @@ enum class KeyHandler {
     Panel3DblClick,
     Panel4Click,
     Panel6DblClick,
+    LoopAButtonClick,
+    LoopBButtonClick,
 };
 
 std::string_view HandlerName(KeyHandler handler);
@@ -56,7 +58,7 @@ struct KeyAction {
     KeyHandler handler;
 };
 
-inline constexpr std::size_t kKeyActionCount = 35;
+inline constexpr std::size_t kKeyActionCount = 37;
 const std::array<KeyAction, kKeyActionCount>& KeyActions();
 
 // A key press as Qt reports it. nativeScanCode (QKeyEvent::nativeScanCode) lets Ctrl+Shift+digit

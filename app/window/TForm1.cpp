@@ -78,6 +78,8 @@ TForm1::TForm1(QWidget* parent)
     ConnectHandlers();
     BuildReadouts();
     BuildSongMemoryBox();
+    BuildLoopButtons();
+    BuildQueue();
     BuildRecentFiles();
 
     Expander1Resize(Expander1);

@@ -12,8 +12,10 @@
 #include "export/OutputChoice.h"
 #include "controls/ControlValues.h"
 #include "controls/PracticeSettings.h"
+#include "controls/Settings.h"
 
 #include "app/window/ActiveWindowKeys.h"
+#include "app/logic/LoopPoints.h"
 #include "app/logic/ScopeTrace.h"
 
 #include <QString>
@@ -47,6 +49,8 @@ class QTimer;
 
 namespace corvanel::window {
 class BusyIndicator;
+class ExportQueue;
+class QueueDialog;
 class CalloutPanel;
 class CaptionPanel;
 class DashedLine;
@@ -55,6 +59,7 @@ class FloatTrackBar;
 class PaintBox;
 class PictureButton;
 class PictureGroupBox;
+class SpanMarks;
 class ToggleSwitch;
 class Veil;
 } // namespace corvanel::window
@@ -123,9 +128,12 @@ class TForm1 : public QWidget {
     corvanel::window::PictureButton* Button4 = nullptr;
     QLabel* Image5 = nullptr;
     QLabel* Label16 = nullptr;
-    QLabel* Label17 = nullptr;        // elapsed time
-    QLabel* LengthLabel = nullptr;    // the song's length, under the elapsed time
-    QLabel* SongTitleLabel = nullptr; // title and artist from the tags, over the position bar
+    QLabel* Label17 = nullptr;          // elapsed time
+    QLabel* LengthLabel = nullptr;      // the song's length, under the elapsed time
+    QLabel* SongTitleLabel = nullptr;   // title and artist from the tags, over the position bar
+    QPushButton* LoopAButton = nullptr; // the A–B loop's start (checked while set)
+    QPushButton* LoopBButton = nullptr; // its end
+    corvanel::window::SpanMarks* LoopMarks = nullptr; // A, B and the span on TrackPosition
 
     // ---- Reduction settings
     corvanel::window::Expander* Expander1 = nullptr;
@@ -243,6 +251,17 @@ class TForm1 : public QWidget {
     // A file chosen to play, however: remembered among the recent files, and its own settings
     // brought back.
     void SourceChosen(const QString& path);
+    // The A–B loop as the buttons set it (seconds of the source). It is the playing song's
+    // only: choosing another song clears it, playing the same one again keeps it.
+    const LoopPoints& Loop() const { return FLoop; }
+
+    // The queue: paths are listed in the queue's window, which comes forward (none: it only
+    // shows). Several files dropped together go there too.
+    void QueueFiles(const QStringList& paths);
+    QPushButton* QueueButton = nullptr; // opens the queue's window
+    corvanel::window::QueueDialog* Queue = nullptr;
+    bool QueueRunning() const;
+
     // The recent files, newest first, as the drop-down in the path box lists them.
     QStringList RecentFiles() const;
     QMenu* RecentMenu = nullptr;
@@ -292,6 +311,10 @@ class TForm1 : public QWidget {
     void VolumeBarChange(QObject* Sender = nullptr);
     void SpinKeyChangeChange(QObject* Sender = nullptr);
     void TrackTempoChange(QObject* Sender = nullptr);
+    // The A–B loop's buttons (and Ctrl+F10, Ctrl+F11); nothing without a song playing or
+    // paused.
+    void LoopAButtonClick(QObject* Sender = nullptr);
+    void LoopBButtonClick(QObject* Sender = nullptr);
     void Timer2Timer(QObject* Sender = nullptr);
 
     // Scope.
@@ -302,6 +325,8 @@ class TForm1 : public QWidget {
     void Button2Click(QObject* Sender = nullptr);
     void Button5Click(QObject* Sender = nullptr);
     void CornerButton1Click(QObject* Sender = nullptr);
+    // The queue's "すべて書き出す": every listed file with the present settings.
+    void QueueExportClick(QObject* Sender = nullptr);
 
     // Parameter resets (caption panels).
     void Panel1Click(QObject* Sender = nullptr);
@@ -361,6 +386,17 @@ class TForm1 : public QWidget {
     // The values of the bars on hover (and while dragged), the song's length and title.
     void BuildReadouts();
     void BuildSongMemoryBox();
+    void BuildLoopButtons();
+    void BuildQueue();
+    // Aborts a queue's run and waits for its end (before the audio library goes).
+    void StopQueue();
+    corvanel::window::ExportQueue* FQueueRun = nullptr;
+    QTimer* FQueueTimer = nullptr;
+    std::vector<std::string> FQueueOutputs; // of the run in progress or the last one
+    // Hands the loop to the playing chain and shows it on the buttons and the position bar.
+    void ApplyLoop();
+    // A song chosen to play: a loop set on another one is forgotten.
+    void LoopSongChosen(const QString& path);
     void BuildRecentFiles();
     void FillRecentMenu();
     // The practice tools' settings, read with the controls' and written with them.
@@ -402,4 +438,6 @@ class TForm1 : public QWidget {
     bool FOverwriteAgreed = false;
     std::unique_ptr<corvanel::SongMemory> FSongMemory;
     std::string FSongKey; // the song whose settings the controls hold; empty: none
+    LoopPoints FLoop;
+    QString FLoopSong; // the path the loop was set on
 };

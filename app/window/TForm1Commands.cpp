@@ -141,6 +141,12 @@ void RunKeyHandler(TForm1& form, KeyHandler handler) {
     case H::Panel6DblClick:
         form.Panel6DblClick(&form);
         return;
+    case H::LoopAButtonClick:
+        form.LoopAButtonClick(&form);
+        return;
+    case H::LoopBButtonClick:
+        form.LoopBButtonClick(&form);
+        return;
     default:
         Step(form, handler);
         return;

@@ -113,6 +113,7 @@ void TForm1::FormClose(QObject*) {
 }
 
 void TForm1::ShutDownAudio() {
+    StopQueue();
     if (!FChain)
         return;
     // Once the library is freed no DSP routine runs any more; only then may the objects

@@ -50,6 +50,8 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
         Chain().Play(controls);
     else
         Chain().BuildForExport(controls);
+    if (Sender)
+        ApplyLoop(); // the same song played again keeps its loop
 }
 
 void TForm1::Button4Click(QObject*) {

@@ -31,7 +31,7 @@ void TForm1::BuildReadouts() {
     QWidget* group = GroupBox1;
     SongTitleLabel = new QLabel(group);
     SongTitleLabel->setObjectName(QStringLiteral("SongTitleLabel"));
-    SongTitleLabel->setGeometry(136, 14, 345, 17);
+    SongTitleLabel->setGeometry(136, 14, 289, 17);
     SongTitleLabel->setFont(corvanel::window::InterfaceFont(9));
     SongTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 

@@ -48,6 +48,7 @@ QStringList TForm1::RecentFiles() const {
 }
 
 void TForm1::SourceChosen(const QString& path) {
+    LoopSongChosen(path);
     // A mistyped path is not worth offering again.
     if (!QFileInfo(path).isFile())
         return;

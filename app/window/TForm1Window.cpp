@@ -87,6 +87,13 @@ void TForm1::Edit1DragDrop(QObject*, QDropEvent* event) {
     // A new file only stops the tempo stream; nothing is opened until play is pressed.
     Edit1->setText(QString::fromStdString(Chain().TakeDrop()));
     SourceChosen(Edit1->text());
+    // Several files are listed in the queue as well.
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << QDir::toNativeSeparators(url.toLocalFile());
+    if (files.size() > 1)
+        QueueFiles(files);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

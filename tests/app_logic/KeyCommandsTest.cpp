@@ -45,6 +45,8 @@ const Binding kBindings[] = {
     {Qt::Key_F7, kCtrlShift, "Action11", "AcbFFTSizeExecute"},
     {Qt::Key_F9, kCtrl, "AcbStretcher", "AcbStretcherExecute"},
     {Qt::Key_F8, kCtrl, "AcbSoftMode", "AcbSoftModeExecute"},
+    {Qt::Key_F10, kCtrl, "AcbLoopA", "LoopAButtonClick"},
+    {Qt::Key_F11, kCtrl, "AcbLoopB", "LoopBButtonClick"},
     {Qt::Key_1, kCtrlShift, "AcbResetAParam1", "Panel1Click"},
     {Qt::Key_2, kCtrlShift, "AcbResetAParam2", "Panel1Click"},
     {Qt::Key_3, kCtrlShift, "AcbResetPParam1", "Panel2Click"},
@@ -141,7 +143,7 @@ TEST(StoredKeyScanCode, ShiftedDigitSymbolsMatchTheirDigitKey) {
 TEST(KeyActionLookup, UnboundCombinationsFindNothing) {
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_O, {}}), nullptr);
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_1, Qt::ShiftModifier}), nullptr);
-    EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_F10, kCtrl}), nullptr);
+    EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_F12, kCtrl}), nullptr);
     EXPECT_EQ(FindKeyAction(KeyPress{Qt::Key_O, kCtrl | Qt::AltModifier}), nullptr);
 }
 

@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <string>
@@ -71,14 +73,19 @@ TEST_P(EveryCommand, ReachesItsHandler) {
     const KeyHandler handler = action.handler;
     PutStepControlsMidway(*form);
     const corvanel::test::TempFolder dir;
-    if (handler == KeyHandler::Button4Click) {
-        // Pausing needs something playing.
+    const bool loop =
+        handler == KeyHandler::LoopAButtonClick || handler == KeyHandler::LoopBButtonClick;
+    if (handler == KeyHandler::Button4Click || loop) {
+        // Pausing and the loop's ends need something playing.
         corvanel::test::WriteWav(dir / "pause.wav",
                                  corvanel::test::StereoSines(3 * 44100, 44100, 440, 660, 8000), 2,
                                  44100);
         form->Edit1->setText(QString::fromStdString((dir / "pause.wav").string()));
         form->ProcessingButtonClick(form->ProcessingButton);
         ASSERT_EQ(BASS_ChannelIsActive(form->dwOutStream()), BASS_ACTIVE_PLAYING);
+        // B needs playback past the shortest loop.
+        for (int i = 0; i < 2000 && form->Chain().PlayingSeconds() < 2 * kMinLoopSeconds; ++i)
+            QTest::qWait(5);
     }
     form->Edit1->setFocus();
     const QString pathBefore = form->Edit1->text();
@@ -169,6 +176,14 @@ TEST_P(EveryCommand, ReachesItsHandler) {
         EXPECT_NE(form->SwitchSoftMode->IsChecked(), softBefore);
         EXPECT_EQ(form->Params().VRMode.load() == ReduceMode::Soft,
                   form->SwitchSoftMode->IsChecked());
+        break;
+    case KeyHandler::LoopAButtonClick:
+        EXPECT_TRUE(form->Loop().A().has_value());
+        EXPECT_TRUE(form->LoopAButton->isChecked());
+        break;
+    case KeyHandler::LoopBButtonClick:
+        EXPECT_TRUE(form->Loop().Looping());
+        EXPECT_TRUE(form->LoopBButton->isChecked());
         break;
     case KeyHandler::AcbFFTSizeExecute:
         EXPECT_EQ(form->PopboxFFT->currentIndex(), (fftBefore + 1) % 3);

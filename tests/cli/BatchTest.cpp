@@ -1,6 +1,6 @@
 // What a batch plans to write, how its files are spread over workers, and what it shows.
-#include "cli/BatchPlan.h"
-#include "cli/JobRunner.h"
+#include "cli/OptionsPlan.h"
+#include "batch/JobRunner.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/TerminalText.h"
 #include "tests/support/TempFolder.h"

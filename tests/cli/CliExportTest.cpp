@@ -1,7 +1,7 @@
 // corvanel-cli against the window's own export path: the same bytes for the same settings,
 // bad inputs failing alone, --force, -j, usage errors and an abort.
-#include "cli/BatchPlan.h"
-#include "cli/FileExport.h"
+#include "cli/OptionsPlan.h"
+#include "batch/FileExport.h"
 #include "controls/Settings.h"
 #include "controls/SongMemory.h"
 #include "dsp/ReduceParams.h"

@@ -290,4 +290,74 @@ TEST_F(LiveRenderTest, PlaybackEndsWithTheSongsLastFrame) {
     EXPECT_TRUE(Same(heard, Whole(params), 0, kSongFrames - 2 * 8192));
 }
 
+// The A–B loop: up to B the song as it is, then A again, the seam a cross-fade between what
+// follows B and what follows A (each sample between the two), from then on the song from A as
+// its whole rendering has it; and again at the next B.
+struct LoopCase {
+    const char* name;
+    bool reduction;
+    std::int32_t frameLength;
+};
+
+class LiveRenderLoop : public LiveRenderTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LiveRenderLoop, PlaysAToBThenAAgainWithoutAJump) {
+    const LoopCase& c = GetParam();
+    params.VREnable = c.reduction;
+    params.VRFFTPoint = c.frameLength;
+    LiveRender live(tempo, params, kRate);
+    const std::int64_t a = kRate / 2 + 123, b = 2 * kRate + 77, length = b - a;
+    live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
+    PlayTo(live, b + 2 * length + kPeriod);
+    const std::vector<std::int16_t> whole = Whole(params);
+
+    EXPECT_TRUE(Same(heard, whole, 0, b));
+    for (const std::int64_t seam : {b, b + length}) {
+        EXPECT_TRUE(Same(heard, whole, seam + kFade, seam + length, a - seam)) << "seam " << seam;
+        for (std::int64_t i = 2 * seam; i < 2 * (seam + kFade); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const int after = whole[static_cast<std::size_t>(i - 2 * seam + 2 * b)];
+            const int loop = whole[static_cast<std::size_t>(i - 2 * seam + 2 * a)];
+            ASSERT_GE(heard[k], std::min(after, loop) - 1) << "sample " << i << " seam " << seam;
+            ASSERT_LE(heard[k], std::max(after, loop) + 1) << "sample " << i << " seam " << seam;
+        }
+    }
+}
+
+const LoopCase kLoops[] = {
+    {"Source", false, 8192}, {"Reduced8192", true, 8192}, {"Reduced32768", true, 32768}};
+INSTANTIATE_TEST_SUITE_P(Loops, LiveRenderLoop, ::testing::ValuesIn(kLoops), test::ByNameField);
+
+// B set where playback is, as the window sets it: playback goes back to A at once, and
+// again at B.
+TEST_F(LiveRenderTest, ALoopEndingWherePlaybackIsGoesBackAtOnce) {
+    LiveRender live(tempo, params, kRate);
+    // The second seam falls between two periods.
+    const std::int64_t a = 4 * kPeriod, b = 20 * kPeriod;
+    PlayTo(live, b + 2 * kPeriod);
+    live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
+    const std::int64_t seam = b + 2 * kPeriod, next = seam + (b - a);
+    PlayTo(live, next + 10 * kPeriod);
+
+    EXPECT_TRUE(Same(heard, song, 0, seam));
+    EXPECT_TRUE(Same(heard, song, seam + kFade, next, a - seam));
+    EXPECT_TRUE(Same(heard, song, next + kFade, next + 10 * kPeriod, a - next));
+}
+
+// A loop cleared before B, or one whose B lies behind a seek, lets the song play on.
+TEST_F(LiveRenderTest, WithoutACrossingTheSongPlaysOn) {
+    LiveRender live(tempo, params, kRate);
+    live.SetLoop(4 * 1000, 4 * 30000);
+    PlayTo(live, 10 * kPeriod);
+    live.ClearLoop();
+    PlayTo(live, 40 * kPeriod);
+    live.SetLoop(4 * 1000, 4 * 50000);
+    const std::int64_t beyond = 50000 + kRate; // further past B than a press just made
+    live.Seek(4 * beyond);
+    PlayTo(live, 60 * kPeriod);
+
+    EXPECT_TRUE(Same(heard, song, 0, 40 * kPeriod));
+    EXPECT_TRUE(Same(heard, song, 40 * kPeriod + kFade, 60 * kPeriod, beyond - 40 * kPeriod));
+}
+
 } // namespace

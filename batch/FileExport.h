@@ -6,15 +6,16 @@
 // Units: progress in percent; times in seconds. Paths and texts UTF-8.
 // Threads: any thread, several files at once on different threads; nothing is shared
 // between two calls but the audio layer, which is thread-safe.
+#include "batch/BatchPlan.h"
 #include "export/EncoderCatalogue.h"
-#include "cli/JobRunner.h"
+#include "batch/JobRunner.h"
 #include "controls/ControlValues.h"
 
 #include <atomic>
 #include <functional>
 #include <string>
 
-namespace corvanel::cli {
+namespace corvanel {
 
 struct TFileExport {
     std::string Input;      // "-": standard input
@@ -31,4 +32,12 @@ struct TFileExport {
 TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue,
                       const std::function<void(double)>& progress, const std::atomic<bool>& abort);
 
-} // namespace corvanel::cli
+// One file of a planned batch: Failed at once with the plan's reason, or the format's missing
+// encoder, else ExportFile with the format's extension.
+TJobResult ExportPlannedFile(const TPlannedFile& file, const TOutputFormat& format,
+                             const ControlValues& controls, int quality, bool force,
+                             const TEncoderCatalogue& catalogue,
+                             const std::function<void(double)>& progress,
+                             const std::atomic<bool>& abort);
+
+} // namespace corvanel

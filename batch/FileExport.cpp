@@ -1,6 +1,6 @@
-#include "cli/FileExport.h"
+#include "batch/FileExport.h"
 
-#include "cli/CliOptions.h"
+#include "batch/BatchPlan.h"
 #include "controls/ControlParameters.h"
 #include "export/EncoderCatalogue.h"
 #include "export/ExportRun.h"
@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace corvanel::cli {
+namespace corvanel {
 
 namespace {
 
@@ -169,4 +169,20 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
     return result;
 }
 
-} // namespace corvanel::cli
+TJobResult ExportPlannedFile(const TPlannedFile& file, const TOutputFormat& format,
+                             const ControlValues& controls, int quality, bool force,
+                             const TEncoderCatalogue& catalogue,
+                             const std::function<void(double)>& progress,
+                             const std::atomic<bool>& abort) {
+    if (const std::string& reason = !file.Error.empty() ? file.Error : format.Missing;
+        !reason.empty()) {
+        TJobResult failed;
+        failed.Outcome = TJobOutcome::Failed;
+        failed.Message = reason;
+        return failed;
+    }
+    const TFileExport job{file.Input, file.Output, format.Extension, controls, quality, force};
+    return ExportFile(job, catalogue, progress, abort);
+}
+
+} // namespace corvanel

@@ -1,4 +1,4 @@
-#include "cli/BatchPlan.h"
+#include "batch/BatchPlan.h"
 
 #include "export/OutputChoice.h"
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <system_error>
 
-namespace corvanel::cli {
+namespace corvanel {
 
 namespace fs = std::filesystem;
 
@@ -47,21 +47,23 @@ bool NeedsSeekableOutput(std::string_view extension) {
 
 } // namespace
 
-TOutputFormat ChooseOutputFormat(const TCliOptions& options, const TEncoderCatalogue& catalogue) {
+TOutputFormat ChooseOutputFormat(const std::optional<std::string>& output,
+                                 const std::optional<std::string>& wanted,
+                                 const TEncoderCatalogue& catalogue) {
     TOutputFormat format;
-    if (options.Output && *options.Output != kStandardStream) {
-        format.Extension = std::string(FileExtension(*options.Output));
+    if (output && *output != kStandardStream) {
+        format.Extension = std::string(FileExtension(*output));
         if (format.Extension.empty()) {
-            format.Error = "-o " + *options.Output + ": the output name needs an extension";
+            format.Error = "-o " + *output + ": the output name needs an extension";
             return format;
         }
-        if (options.Format && !EqualNoCase(format.Extension, "." + *options.Format)) {
-            format.Error = "-o " + *options.Output + " does not end in ." + *options.Format;
+        if (wanted && !EqualNoCase(format.Extension, "." + *wanted)) {
+            format.Error = "-o " + *output + " does not end in ." + *wanted;
             return format;
         }
     } else {
-        format.Extension = "." + options.Format.value_or("wav");
-        if (options.Output && NeedsSeekableOutput(format.Extension)) {
+        format.Extension = "." + wanted.value_or("wav");
+        if (output && NeedsSeekableOutput(format.Extension)) {
             format.Error = "-o -: " + format.Extension.substr(1) +
                            " cannot be written to a pipe (name a file with -o)";
             return format;
@@ -100,21 +102,21 @@ std::string OutputNameFor(std::string_view inputPath, std::string_view extension
     return name + "_vr" + std::string(extension);
 }
 
-std::vector<TPlannedFile> PlanBatch(const TCliOptions& options, std::string_view extension) {
+std::vector<TPlannedFile> PlanBatch(const TBatchRequest& request, std::string_view extension) {
     std::vector<TPlannedFile> plan;
     std::set<fs::path> inputs;
-    for (const auto& input : options.Inputs)
+    for (const auto& input : request.Inputs)
         inputs.insert(Identity(input));
 
     std::set<fs::path> outputs;
-    for (const auto& input : options.Inputs) {
+    for (const auto& input : request.Inputs) {
         TPlannedFile file;
         file.Input = input;
-        if (options.Output) {
-            file.Output = *options.Output;
+        if (request.Output) {
+            file.Output = *request.Output;
         } else {
             const fs::path folder =
-                options.OutDir ? FromUtf8(*options.OutDir) : FromUtf8(input).parent_path();
+                request.OutDir ? FromUtf8(*request.OutDir) : FromUtf8(input).parent_path();
             file.Output = ToUtf8(folder / FromUtf8(OutputNameFor(input, extension)));
         }
 
@@ -131,11 +133,11 @@ std::vector<TPlannedFile> PlanBatch(const TCliOptions& options, std::string_view
             file.Error = "another input of this batch already writes " + file.Output;
         else if (fs::is_directory(FromUtf8(file.Output), ec))
             file.Error = "the output " + file.Output + " is a folder";
-        else if (!options.Force && fs::exists(fs::symlink_status(FromUtf8(file.Output), ec)))
+        else if (!request.Force && fs::exists(fs::symlink_status(FromUtf8(file.Output), ec)))
             file.Error = "the output " + file.Output + " exists (--force overwrites it)";
         plan.push_back(std::move(file));
     }
     return plan;
 }
 
-} // namespace corvanel::cli
+} // namespace corvanel

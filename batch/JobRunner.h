@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace corvanel::cli {
+namespace corvanel {
 
 enum class TJobOutcome { Written, Failed, Aborted, NotStarted };
 
@@ -33,4 +33,4 @@ std::vector<TJobResult> RunJobs(std::size_t count, int workers,
                                 const std::function<TJobResult(std::size_t)>& job,
                                 const std::atomic<bool>& stop);
 
-} // namespace corvanel::cli
+} // namespace corvanel

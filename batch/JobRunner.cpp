@@ -1,10 +1,10 @@
-#include "cli/JobRunner.h"
+#include "batch/JobRunner.h"
 
 #include <algorithm>
 #include <exception>
 #include <thread>
 
-namespace corvanel::cli {
+namespace corvanel {
 
 int WorkerCount(int requested, std::size_t files) {
     std::size_t workers = requested > 0 ? static_cast<std::size_t>(requested)
@@ -43,4 +43,4 @@ std::vector<TJobResult> RunJobs(std::size_t count, int workers,
     return results;
 }
 
-} // namespace corvanel::cli
+} // namespace corvanel
