@@ -152,7 +152,7 @@ std::int64_t LiveRender::Fill(std::int16_t* out, std::int64_t frames, bool& ende
     if (!stopsShort)
         n += HandOut(out + 2 * n, frames - n);
     ended = n < frames && FOut.Size() == 0 && AllRendered();
-    FHandedOut.store(SourceAt(FOut.Begin()), std::memory_order_relaxed);
+    FHandedOutSource.store(SourceAt(FOut.Begin()), std::memory_order_relaxed);
     return n;
 }
 
@@ -213,7 +213,7 @@ void LiveRender::LoopBack(std::int64_t a) {
         from = std::max<std::int64_t>(0, a - need) / hop * hop;
     }
     const bool passThrough = FApplied.Key == 0.0 && FApplied.Tempo == 0.0;
-    const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPreroll, from);
+    const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, from);
     const std::int64_t start = at - std::llround(static_cast<double>(a - from) / FSegmentRatio);
     FSegmentStart = at;
     FSegmentSource = a;

@@ -72,7 +72,7 @@ class LiveRender {
     void ClearLoop() { SetLoop(0, 0); }
     // The source byte of the next frame handed out (as of the audio thread's last call).
     std::uint64_t HandedOutBytes() const {
-        return static_cast<std::uint64_t>(FHandedOut.load(std::memory_order_relaxed)) * 4;
+        return static_cast<std::uint64_t>(FHandedOutSource.load(std::memory_order_relaxed)) * 4;
     }
 
     // Changes rendered so far (a seek and a loop's return count).
@@ -160,7 +160,8 @@ class LiveRender {
     // The loop's ends in source frames, packed as one value so a call sees both together.
     std::atomic<std::uint64_t> FLoop{0};
     std::uint64_t FLoopSeen = 0; // the loop as the audio thread last read it
-    std::atomic<std::int64_t> FHandedOut{0};
+    // The source frame of the next frame handed out, for HandedOutBytes.
+    std::atomic<std::int64_t> FHandedOutSource{0};
 };
 
 } // namespace corvanel

@@ -46,9 +46,9 @@ bool ExportQueue::Start(QueueBatch batch) {
             };
             TJobResult result;
             try {
-                result = ExportPlannedFile(FBatch.Plan[i], FBatch.Format, FBatch.Controls[i],
-                                           FBatch.Quality, false,
-                                           FBatch.Catalogue, progress, FAbort);
+                result =
+                    ExportPlannedFile(FBatch.Plan[i], FBatch.Format, FBatch.Controls[i],
+                                      FBatch.Quality, false, FBatch.Catalogue, progress, FAbort);
             } catch (const std::exception& failure) {
                 result.Outcome = TJobOutcome::Failed;
                 result.Message = failure.what();

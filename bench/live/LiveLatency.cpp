@@ -470,7 +470,8 @@ const Command kCommands[] = {
     {"A (70 to 3 dB)", true, [](StreamChain& c, int32_t) { c.Params().VRAParam = 3.0; }},
     {"P (15 to 40 degrees)", true, [](StreamChain& c, int32_t) { c.Params().VRPParam = 40.0; }},
     {"pan (0 to 6)", true, [](StreamChain& c, int32_t) { c.Params().VRPanPot = 6.0; }},
-    {"band edge (200 to 1000 Hz)", true, [](StreamChain& c, int32_t) { c.Params().VRBand1 = 1000.0; }},
+    {"band edge (200 to 1000 Hz)", true,
+     [](StreamChain& c, int32_t) { c.Params().VRBand1 = 1000.0; }},
     {"frame length", true,
      [](StreamChain& c, int32_t n) { c.Processor().ChangeFrameSize(OtherFrame(n)); }},
     {"key, reduction off", false, [](StreamChain& c, int32_t) { c.SetKey(2.0); }},
@@ -674,8 +675,8 @@ int Load(double seconds, int32_t n, const char* engine) {
         const auto after = audio::audioDiagnostics();
         std::printf("%s%sN %d, %.0f s, uid %d: render thread %.2f %% of a core, device callback "
                     "%.3f %%, underruns %llu in %llu callbacks; %s\n",
-                    engine != nullptr ? engine : "", engine != nullptr ? ", key +3, " : "", n,
-                    wall, static_cast<int>(getuid()),
+                    engine != nullptr ? engine : "", engine != nullptr ? ", key +3, " : "", n, wall,
+                    static_cast<int>(getuid()),
                     100.0 * (after.updateCpuSeconds - before.updateCpuSeconds) / wall,
                     100.0 * (after.callbackSeconds - before.callbackSeconds) / wall,
                     static_cast<unsigned long long>(after.underruns - before.underruns),

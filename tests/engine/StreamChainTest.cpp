@@ -349,7 +349,7 @@ TEST_F(ChainTest, WhilePlayingTheRendererRetunesTheTempoStream) {
 
     chain->Play(Controls(""));
     EXPECT_TRUE(waitFor([&] { return Attribute(fx, BASS_ATTRIB_TEMPO_PITCH) == 3.0f; }));
-    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), static_cast<float>(ownParams.VRTempo.load()));
+    EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), static_cast<float>(chain->Params().VRTempo.load()));
 }
 
 TEST_F(ChainTest, SeekingWithoutPlaybackMovesTheSource) {
