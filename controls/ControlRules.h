@@ -6,6 +6,9 @@
 
 #include "controls/ControlTable.h"
 
+#include <cstdint>
+#include <string>
+
 namespace corvanel {
 
 // The value a control holds after `value` was put into it: clamped to the range, moved to the
@@ -26,5 +29,20 @@ double ParameterFromControl(const ControlRow& row, double controlValue);
 
 // What a reset puts into a control: the value a missing settings key gives it.
 double ResetValue(const ControlRow& row);
+
+// The bars' own rules.
+// Band edge in Hz from a frequency bar's value (log10 of Hz): 10^v in single precision.
+double BandEdgeFromBar(float barValue);
+
+// Label text of a band edge: rounded to tens (halves to even), e.g. "320 Hz".
+std::string BandLabelText(double edgeHz);
+
+// Frame length in sample pairs from the frame-size list's item index: 2^(index + 13)
+// in single precision, rounded (0 → 8192, 1 → 16384, 2 → 32768).
+std::int32_t FFTPointFromIndex(int itemIndex);
+
+// Tempo change in percent from the tempo bar's value (log10 of the speed factor); changes
+// of at most 5 % either way count as 0.
+double TempoPercentFromBar(float barValue);
 
 } // namespace corvanel

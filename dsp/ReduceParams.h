@@ -1,5 +1,5 @@
-// The values that steer the reduction processor and the key and tempo of playback, and the
-// rules that turn a control's value into one of them.
+// The values that steer the reduction processor and the key and tempo of playback (the
+// rules that turn a control's value into one of them are the controls', controls/ControlRules.h).
 //
 // Units: VRAParam dB, VRPParam degrees, VRPanPot dB of expected right-over-left level,
 // VRFFTPoint sample pairs per frame, VRMode the reduction's kind, VRKeyChange semitones, VRTempo
@@ -7,12 +7,11 @@
 //
 // Threads: the UI thread writes the values; the audio thread reads them without a lock.
 // Each is one lock-free atomic word, read and written whole; no order between two values
-// is promised. The value rules are plain functions for any thread.
+// is promised.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 namespace corvanel {
 
@@ -42,19 +41,5 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<double>::is_always_lock_free);
 static_assert(std::atomic<std::int32_t>::is_always_lock_free);
 static_assert(std::atomic<ReduceMode>::is_always_lock_free);
-
-// Band edge in Hz from a frequency bar's value (log10 of Hz): 10^v in single precision.
-double BandEdgeFromBar(float barValue);
-
-// Label text of a band edge: rounded to tens (halves to even), e.g. "320 Hz".
-std::string BandLabelText(double edgeHz);
-
-// Frame length in sample pairs from the frame-size list's item index: 2^(index + 13)
-// in single precision, rounded (0 → 8192, 1 → 16384, 2 → 32768).
-std::int32_t FFTPointFromIndex(int itemIndex);
-
-// Tempo change in percent from the tempo bar's value (log10 of the speed factor); changes
-// of at most 5 % either way count as 0.
-double TempoPercentFromBar(float barValue);
 
 } // namespace corvanel

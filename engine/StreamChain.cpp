@@ -142,7 +142,7 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
                         std::memory_order_relaxed);
         SetHighQuality(controls.HighQuality);
         SetKey(controls.KeyChange);
-        SetTempo(controls.Tempo);
+        SetTempo(controls.TempoPercent);
         FLive = std::make_unique<LiveRender>(dwFxStream(), FParams, FChInfo.freq);
         FOutStream.store(
             Made(BASS_StreamCreate(FChInfo.freq, 2, 0, &LiveRender::Proc, FLive.get()), "output"),
@@ -160,7 +160,7 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
             std::memory_order_relaxed);
         SetHighQuality(controls.HighQuality);
         SetKey(controls.KeyChange);
-        SetTempo(controls.Tempo);
+        SetTempo(controls.TempoPercent);
     }
 
     BASS_SetConfig(BASS_CONFIG_ENCODE_QUEUE, 0);
@@ -228,8 +228,7 @@ void StreamChain::SetKey(double key) {
         BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(key));
 }
 
-void StreamChain::SetTempo(float tempoBar) {
-    const double percent = TempoPercentFromBar(tempoBar);
+void StreamChain::SetTempo(double percent) {
     FParams.VRTempo.store(percent, std::memory_order_relaxed);
     if (!FLive)
         BASS_ChannelSetAttribute(dwFxStream(), BASS_ATTRIB_TEMPO, static_cast<float>(percent));

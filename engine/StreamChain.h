@@ -11,7 +11,7 @@
 // tests use it the same way.
 //
 // Units: volume in dB of attenuation (VolumeBar), key in semitones (SpinKeyChange), tempo
-// bar as log10 of the speed factor (TrackTempo), positions in seconds (TrackPosition).
+// change in percent (TrackTempo's parameter), positions in seconds (TrackPosition).
 // Paths and tag text are UTF-8. Handles are the audio layer's (0 = none); they keep their
 // values after their streams are freed until the next build overwrites them.
 //
@@ -40,11 +40,11 @@ namespace corvanel {
 
 // The values of the window's controls that a build applies to the new chain.
 struct ChainControls {
-    std::string Path;         // Edit1, UTF-8
-    float Volume = 20.0f;     // VolumeBar, dB of attenuation (0 ... 90)
-    double KeyChange = 0.0;   // SpinKeyChange, semitones (-7 ... 7)
-    float Tempo = 0.0f;       // TrackTempo, log10 of the speed factor (-0.301 ... 0.301)
-    bool HighQuality = false; // SwitchStretcher: the high-quality key and tempo engine
+    std::string Path;          // Edit1, UTF-8
+    float Volume = 20.0f;      // VolumeBar, dB of attenuation (0 ... 90)
+    double KeyChange = 0.0;    // SpinKeyChange, semitones (-7 ... 7)
+    double TempoPercent = 0.0; // TrackTempo's parameter, percent (-50 ... 100)
+    bool HighQuality = false;  // SwitchStretcher: the high-quality key and tempo engine
 };
 
 // What a chain is built for.
@@ -89,9 +89,9 @@ class StreamChain {
     // Key in semitones: VRKeyChange and the tempo stream's pitch (while playing, the renderer
     // sets the pitch, at the frame it renders anew from).
     void SetKey(double key);
-    // Tempo from the bar's value (log10 of the speed factor, 5 % dead zone): VRTempo and the
+    // Tempo change in percent: VRTempo and the
     // tempo stream's tempo (while playing, as the key).
-    void SetTempo(float tempoBar);
+    void SetTempo(double percent);
     // VRHighQuality, and the tempo stream's engine: high quality when on. While playing, a
     // change is rendered and cross-faded like a key change.
     void SetHighQuality(bool on);

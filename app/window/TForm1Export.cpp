@@ -1,6 +1,7 @@
 // The output choice and the export run.
 #include "app/window/TForm1.h"
 
+#include "controls/ControlRules.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Decorations.h"
 #include "app/widgets/FloatTrackBar.h"
@@ -150,7 +151,7 @@ void TForm1::Button5Click(QObject*) {
     request.Source.Path = Edit1->text().toStdString();
     request.Source.Volume = VolumeBar->Value();
     request.Source.KeyChange = SpinKeyChange->value();
-    request.Source.Tempo = TrackTempo->Value();
+    request.Source.TempoPercent = TempoPercentFromBar(TrackTempo->Value());
     request.Source.HighQuality = SwitchStretcher->IsChecked();
     request.Output = FExportState;
 

@@ -1,6 +1,7 @@
 // Opening a source, building the chain, and the playback controls.
 #include "app/window/TForm1.h"
 
+#include "controls/ControlRules.h"
 #include "app/widgets/FloatTrackBar.h"
 #include "app/widgets/ToggleSwitch.h"
 #include "app/dialogs/UiPrompts.h"
@@ -44,7 +45,7 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     controls.Path = Edit1->text().toStdString();
     controls.Volume = VolumeBar->Value();
     controls.KeyChange = SpinKeyChange->value();
-    controls.Tempo = TrackTempo->Value();
+    controls.TempoPercent = TempoPercentFromBar(TrackTempo->Value());
     controls.HighQuality = SwitchStretcher->IsChecked();
     if (Sender)
         Chain().Play(controls);
@@ -73,5 +74,5 @@ void TForm1::SpinKeyChangeChange(QObject*) {
 }
 
 void TForm1::TrackTempoChange(QObject*) {
-    Chain().SetTempo(TrackTempo->Value());
+    Chain().SetTempo(TempoPercentFromBar(TrackTempo->Value()));
 }

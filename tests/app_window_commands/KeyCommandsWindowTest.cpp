@@ -2,6 +2,7 @@
 // handler, keypad digits do nothing, steps stop at the bounds, the FFT size cycles and the
 // resets ask first.
 #include "tests/support/window/FormFixture.h"
+#include "controls/ControlRules.h"
 #include "tests/app_window_commands/KeyEvents.h"
 #include "tests/support/Signals.h"
 #include "tests/support/TempFolder.h"

@@ -3,6 +3,7 @@
 // catalogue, abort, failures, a cancelled choice, closing during a run, and the commands that
 // must do nothing while a run pumps events.
 #include "tests/export_run/ExportRunFixture.h"
+#include "controls/ControlRules.h"
 #include "tests/app_window_commands/KeyEvents.h"
 #include "tests/support/Text.h"
 #include "tests/support/window/FormFixture.h"
@@ -225,7 +226,7 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
     ChainControls controls;
     controls.Path = source.string();
     controls.KeyChange = c.KeyChange;
-    controls.Tempo = c.TempoBar;
+    controls.TempoPercent = TempoPercentFromBar(c.TempoBar);
     controls.HighQuality = c.HighQuality;
     ASSERT_EQ(rig.Export(controls).Outcome, TExportOutcome::Completed);
 

@@ -1,6 +1,7 @@
 // corvanel-cli against the window's own export path: the same bytes for the same settings,
 // bad inputs failing alone, --force, -j, usage errors and an abort.
 #include "cli/OptionsPlan.h"
+#include "controls/ControlRules.h"
 #include "batch/FileExport.h"
 #include "controls/Settings.h"
 #include "controls/SongMemory.h"
@@ -97,7 +98,7 @@ std::string WindowExport(const ControlValues& c, int quality, const fs::path& in
     ChainControls controls;
     controls.Path = input.string();
     controls.KeyChange = c[ControlId::SpinKeyChange];
-    controls.Tempo = static_cast<float>(c[ControlId::TrackTempo]);
+    controls.TempoPercent = TempoPercentFromBar(static_cast<float>(c[ControlId::TrackTempo]));
     controls.HighQuality = c[ControlId::SwitchStretcher] != 0.0;
     const TExportResult result = run.Run({controls, state});
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;

@@ -270,10 +270,9 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
     ChainControls c = Controls(path);
     c.Volume = 20.0f;
     c.KeyChange = -3.0;
-    c.Tempo = static_cast<float>(std::log10(1.2));
+    c.TempoPercent = 20.0;
     c.HighQuality = true;
-    const float tempo = static_cast<float>(TempoPercentFromBar(c.Tempo));
-    ASSERT_NEAR(tempo, 20.0f, 0.01f);
+    const float tempo = 20.0f;
 
     for (ChainMode mode : {ChainMode::Playback, ChainMode::Export}) {
         SCOPED_TRACE(mode == ChainMode::Playback ? "playback" : "export");
@@ -284,7 +283,7 @@ TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_ENGINE), BASS_TEMPO_ENGINE_HQ);
         EXPECT_EQ(chain->Params().VRKeyChange.load(), -3.0);
-        EXPECT_EQ(chain->Params().VRTempo.load(), TempoPercentFromBar(c.Tempo));
+        EXPECT_EQ(chain->Params().VRTempo.load(), 20.0);
         // The volume is for listening only.
         EXPECT_EQ(Attribute(chain->dwOutStream(), BASS_ATTRIB_VOL),
                   mode == ChainMode::Playback ? 0.1f : 1.0f);
@@ -308,19 +307,19 @@ TEST_F(ChainTest, VolumeBarIsDecibelsOfAttenuation) {
 
 TEST_F(ChainTest, HandlersWithoutAChainStoreTheirValuesOnly) {
     chain->SetKey(4.0);
-    chain->SetTempo(0.301f);
+    chain->SetTempo(40.0);
     chain->SetVolume(10.0f);
     chain->Pause();
     chain->Seek(1.0f);
     EXPECT_EQ(chain->Params().VRKeyChange.load(), 4.0);
-    EXPECT_NEAR(chain->Params().VRTempo.load(), 99.986, 0.001);
+    EXPECT_EQ(chain->Params().VRTempo.load(), 40.0);
 }
 
 // The switch changes the reduction only: what the window shows for key and tempo is heard.
 TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
     ChainControls c = Controls(Wav("switch.wav", 44100, 9));
     c.KeyChange = 2.0;
-    c.Tempo = static_cast<float>(std::log10(1.2));
+    c.TempoPercent = 20.0;
     chain->Play(c);
     const float tempo = Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO);
     ASSERT_NE(tempo, 0.0f);
@@ -343,7 +342,7 @@ TEST_F(ChainTest, WhilePlayingTheRendererRetunesTheTempoStream) {
     chain->Pause(); // the renderer is not called while paused
 
     chain->SetKey(3.0);
-    chain->SetTempo(static_cast<float>(std::log10(1.2)));
+    chain->SetTempo(20.0);
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO_PITCH), 0.0f);
     EXPECT_EQ(Attribute(fx, BASS_ATTRIB_TEMPO), 0.0f);
 

@@ -1,4 +1,5 @@
-// The value rules of the reduction controls, with the examples the controls are known by.
+// The bars' value rules, with the examples the controls are known by.
+#include "controls/ControlRules.h"
 #include "dsp/ReduceParams.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 namespace corvanel {
 namespace {
 
-TEST(ReduceParamsRules, BandEdgeAndLabel) {
+TEST(BarRules, BandEdgeAndLabel) {
     struct Case {
         float bar;
         double edge;
@@ -27,14 +28,14 @@ TEST(ReduceParamsRules, BandEdgeAndLabel) {
     }
 }
 
-TEST(ReduceParamsRules, LabelRoundsHalvesToEven) {
+TEST(BarRules, LabelRoundsHalvesToEven) {
     EXPECT_EQ(BandLabelText(325.0), "320 Hz");
     EXPECT_EQ(BandLabelText(335.0), "340 Hz");
     EXPECT_EQ(BandLabelText(23999.98), "24000 Hz");
     EXPECT_EQ(BandLabelText(14.9), "10 Hz");
 }
 
-TEST(ReduceParamsRules, StartValuesAreTheBarsDefaults) {
+TEST(BarRules, StartValuesAreTheBarsDefaults) {
     ReduceParams p;
     EXPECT_EQ(p.VRBand1.load(), BandEdgeFromBar(static_cast<float>(std::log10(200.0))));
     EXPECT_EQ(p.VRBand2.load(), BandEdgeFromBar(static_cast<float>(std::log10(16500.0))));
@@ -42,13 +43,13 @@ TEST(ReduceParamsRules, StartValuesAreTheBarsDefaults) {
     EXPECT_EQ(p.VRFFTPoint.load(), FFTPointFromIndex(1));
 }
 
-TEST(ReduceParamsRules, FramePointsFromItem) {
+TEST(BarRules, FramePointsFromItem) {
     EXPECT_EQ(FFTPointFromIndex(0), 8192);
     EXPECT_EQ(FFTPointFromIndex(1), 16384);
     EXPECT_EQ(FFTPointFromIndex(2), 32768);
 }
 
-TEST(ReduceParamsRules, TempoPercentWithDeadZone) {
+TEST(BarRules, TempoPercentWithDeadZone) {
     struct Case {
         float bar;
         double percent, tolerance;
