@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,28 +46,6 @@ std::string_view DeliveryReason(int code) {
     return "出力ファイルへの書き込みに失敗しました";
 }
 
-// Stops the encoder on every way out; the result of a stop made here is reported by Stop().
-class EncoderGuard {
-  public:
-    explicit EncoderGuard(HENCODE handle) : FHandle(handle) {}
-    EncoderGuard(const EncoderGuard&) = delete;
-    EncoderGuard& operator=(const EncoderGuard&) = delete;
-    ~EncoderGuard() {
-        if (FHandle != 0) {
-            audio::encode::cutShort(FHandle); // the output is failed anyway
-            BASS_Encode_Stop(FHandle);
-        }
-    }
-    bool Stop() {
-        const HENCODE h = FHandle;
-        FHandle = 0;
-        return BASS_Encode_Stop(h) != FALSE;
-    }
-
-  private:
-    HENCODE FHandle;
-};
-
 class ExportFailure : public std::exception {
   public:
     explicit ExportFailure(std::string_view reason)
@@ -78,6 +57,158 @@ class ExportFailure : public std::exception {
     std::string FText;
     std::string FReason;
 };
+
+// The run's encoder on the chain's output stream: started with the run's own queue limit,
+// written to block by block, stopped once. A failed write drops what follows and is kept for
+// the stop, which says how the delivery ended; an encoder still running when the object goes
+// (a failure elsewhere) is cut short, since its output is failed anyway.
+class ExportEncoder {
+  public:
+    // Throws ExportFailure when the encoder cannot be started.
+    ExportEncoder(StreamChain& chain, const std::string& command, DWORD flags, bool wave,
+                  std::uint32_t queueLimit) {
+        const std::u16string command16 = PathToUtf16(command);
+        FHandle =
+            BASS_Encode_Start(chain.dwOutStream(), command16.c_str(), flags, nullptr, nullptr);
+        chain.SetEncoder(FHandle);
+        if (FHandle == 0) {
+            audio::encode::setLastProgramMessages({});
+            throw ExportFailure(wave ? "出力ファイルを作成できません"
+                                     : "エンコーダーを起動できません");
+        }
+        BASS_Encode_SetQueueLimit(FHandle, queueLimit);
+    }
+    ExportEncoder(const ExportEncoder&) = delete;
+    ExportEncoder& operator=(const ExportEncoder&) = delete;
+    ~ExportEncoder() {
+        if (FHandle != 0) {
+            audio::encode::cutShort(FHandle);
+            BASS_Encode_Stop(FHandle);
+        }
+    }
+
+    // False once a write has failed (this one or an earlier one).
+    bool Write(const std::uint8_t* data, std::uint32_t length) {
+        if (FWriteError != 0)
+            return false;
+        if (BASS_Encode_Write(FHandle, data, length) == FALSE) {
+            FWriteError = BASS_ErrorGetCode();
+            FWriteDetail = audio::encode::lastFailureDetail();
+            return false;
+        }
+        return true;
+    }
+    bool WriteFailed() const { return FWriteError != 0; }
+
+    // Stops the encoder, after cutting it short when asked (a stopped run does not wait long
+    // for one that keeps running). Empty when everything written was delivered; else why not.
+    // The stop knows the first failure's cause (exit status, broken pipe, disk full); a
+    // failed write only knows that the encoder had failed.
+    std::optional<std::string> Stop(bool cutShort) {
+        const HENCODE handle = FHandle;
+        FHandle = 0;
+        if (cutShort)
+            audio::encode::cutShort(handle);
+        if (BASS_Encode_Stop(handle) == FALSE)
+            return std::string(DeliveryReason(BASS_ErrorGetCode()));
+        if (FWriteError != 0) {
+            audio::encode::setLastFailureDetail(FWriteDetail);
+            audio::encode::setLastProgramMessages({});
+            return std::string(DeliveryReason(FWriteError));
+        }
+        audio::encode::setLastFailureDetail({});
+        audio::encode::setLastProgramMessages({});
+        return std::nullopt;
+    }
+
+  private:
+    HENCODE FHandle = 0;
+    int FWriteError = 0;
+    std::string FWriteDetail;
+};
+
+// The encoder's command: the WAV writer's file, or a program's command line from the output
+// choice and the source's rate and tags.
+std::string EncoderCommand(const StreamChain& chain, const TExportState& output, bool wave,
+                           const std::string& writePath) {
+    if (wave)
+        return writePath;
+    return BuildEncoderCommandLine(
+        output, output.QualitySelecter, static_cast<int>(chain.ChInfo().freq),
+        chain.ChTag().Value("TITLE"), chain.ChTag().Value("ARTIST"), writePath);
+}
+
+// Pulls the tempo stream in half-second blocks through the processor into the encoder until
+// its data ends (also when the source's reported length was too long or too short), an abort
+// or a failed write; then the block after an abort and the processor's held-back end. True
+// when the tempo stream's data ended. Throws ExportFailure for a stream that failed.
+bool PumpThroughProcessor(StreamChain& chain, TExportView& view, const std::atomic<bool>& abort,
+                          ExportEncoder& encoder, TExportResult& result) {
+    const HSTREAM source = chain.dwStream();
+    const HSTREAM tempo = chain.dwFxStream();
+    const QWORD length = BASS_ChannelGetLength(source, BASS_POS_BYTE);
+    const double total = length == static_cast<QWORD>(-1) ? 0.0 : static_cast<double>(length);
+    const std::uint32_t blockBytes = TExportRun::BlockBytes(chain.ChInfo().freq);
+    std::vector<std::uint8_t> buffer(std::max<std::uint32_t>(blockBytes, 4));
+
+    AlignedReducer reducer(chain.Processor(), [&](const std::uint8_t* data, std::uint32_t n) {
+        if (encoder.Write(data, n))
+            result.BytesWritten += n;
+    });
+    // One block from the tempo stream through the processor; false at the end of its data.
+    auto pullBlock = [&]() {
+        const DWORD n = BASS_ChannelGetData(tempo, buffer.data(), blockBytes);
+        if (n == static_cast<DWORD>(-1)) {
+            // Only the end-of-data code is the end; any other is a stream that failed.
+            if (const int code = BASS_ErrorGetCode(); code != BASS_ERROR_ENDED)
+                throw ExportFailure("音声を読み出せません（error " + std::to_string(code) + "）");
+            return false;
+        }
+        if (n > 0 && n <= blockBytes) {
+            result.BytesPulled += n;
+            reducer.Feed(std::span<const std::uint8_t>(buffer.data(), n));
+        }
+        return true;
+    };
+
+    struct ProgressReset {
+        TExportView& view;
+        ~ProgressReset() { view.SetProgress(0.0); }
+    } progressReset{view};
+    bool ended = false;
+    while (!ended && !encoder.WriteFailed()) {
+        ended = !pullBlock();
+        view.ProcessEvents();
+        const QWORD pos = BASS_ChannelGetPosition(source, BASS_POS_BYTE);
+        double progress = 0.0;
+        if (total > 0.0 && pos != static_cast<QWORD>(-1))
+            progress = std::min(100.0, static_cast<double>(pos) / total * 100.0);
+        view.SetProgress(progress);
+        if (abort.load())
+            break;
+    }
+    if (!ended && !encoder.WriteFailed())
+        pullBlock();
+    if (!encoder.WriteFailed())
+        reducer.Finish();
+    return ended;
+}
+
+// Moves the finished output into place; throws ExportFailure when it cannot be placed or the
+// encoder wrote nothing (it may end well without writing, or its template may name no output).
+void PlaceOutput(TOutputPlacement& placement, bool replaceExisting, const std::string& target) {
+    if (!placement.Written())
+        throw ExportFailure("エンコーダーが出力ファイルを書きませんでした");
+    std::string placeReason;
+    switch (placement.Place(replaceExisting, placeReason)) {
+    case TPlaceOutcome::Placed:
+        return;
+    case TPlaceOutcome::Exists:
+        throw ExportFailure(std::string(kOutputExistsReason) + "（" + target + " exists）");
+    case TPlaceOutcome::Failed:
+        throw ExportFailure("出力ファイルを置けません（" + placeReason + "）");
+    }
+}
 
 } // namespace
 
@@ -133,126 +264,21 @@ TExportResult TExportRun::Export(const ChainControls& controls, const TExportSta
     // Removes an unfinished output on every way out.
     TOutputPlacement placement(target);
     try {
-        // 4.
+        // 4. The chain, 5. the encoder, 6.–9. the blocks, 10. the stop and the output's place.
         FChain.BuildForExport(controls);
         const HSTREAM source = FChain.dwStream();
-        const HSTREAM tempo = FChain.dwFxStream();
-        const std::uint32_t rate = FChain.ChInfo().freq;
-
-        // 5. Start the encoder, then give it the run's own queue limit before anything is
-        // written to it.
-        const std::string text =
-            wave ? placement.WritePath()
-                 : BuildEncoderCommandLine(output, output.QualitySelecter, static_cast<int>(rate),
-                                           FChain.ChTag().Value("TITLE"),
-                                           FChain.ChTag().Value("ARTIST"), placement.WritePath());
-        const std::u16string text16 = PathToUtf16(text);
         // A program writing "-" writes the standard output this process was given.
         const DWORD flags = wave                  ? kWaveEncodeFlags
                             : output.Edit2 == "-" ? kProgramEncodeFlags | BASS_ENCODE_STDOUT
                                                   : kProgramEncodeFlags;
-        const HENCODE encoder =
-            BASS_Encode_Start(FChain.dwOutStream(), text16.c_str(), flags, nullptr, nullptr);
-        FChain.SetEncoder(encoder);
-        if (encoder == 0) {
-            audio::encode::setLastProgramMessages({});
-            throw ExportFailure(wave ? "出力ファイルを作成できません"
-                                     : "エンコーダーを起動できません");
-        }
-        EncoderGuard guard(encoder);
-        BASS_Encode_SetQueueLimit(encoder, FOptions.EncoderQueueLimit);
-
-        // 6.
-        const QWORD length = BASS_ChannelGetLength(source, BASS_POS_BYTE);
-        const double total = length == static_cast<QWORD>(-1) ? 0.0 : static_cast<double>(length);
-
-        // 7.
-        const std::uint32_t blockBytes = BlockBytes(rate);
-        std::vector<std::uint8_t> buffer(std::max<std::uint32_t>(blockBytes, 4));
-
-        int writeError = 0;
-        std::string writeDetail;
-        ReduceProcessor& processor = FChain.Processor();
-        AlignedReducer reducer(processor, [&](const std::uint8_t* data, std::uint32_t n) {
-            if (writeError != 0)
-                return;
-            if (BASS_Encode_Write(encoder, data, n) == FALSE) {
-                writeError = BASS_ErrorGetCode();
-                writeDetail = audio::encode::lastFailureDetail();
-                return;
-            }
-            result.BytesWritten += n;
-        });
-
-        // One block from the tempo stream through the processor; false at the end of its data.
-        auto pullBlock = [&]() {
-            const DWORD n = BASS_ChannelGetData(tempo, buffer.data(), blockBytes);
-            if (n == static_cast<DWORD>(-1)) {
-                // Only the end-of-data code is the end; any other is a stream that failed.
-                if (const int code = BASS_ErrorGetCode(); code != BASS_ERROR_ENDED)
-                    throw ExportFailure("音声を読み出せません（error " + std::to_string(code) +
-                                        "）");
-                return false;
-            }
-            if (n > 0 && n <= blockBytes) {
-                result.BytesPulled += n;
-                reducer.Feed(std::span<const std::uint8_t>(buffer.data(), n));
-            }
-            return true;
-        };
-
-        // 8. Until the tempo stream's data ends (also when the source's reported length was
-        // too long or too short), an abort, or a failed write.
-        struct ProgressReset {
-            TExportView& view;
-            ~ProgressReset() { view.SetProgress(0.0); }
-        } progressReset{FView};
-        bool ended = false;
-        while (!ended && writeError == 0) {
-            ended = !pullBlock();
-            FView.ProcessEvents();
-            const QWORD pos = BASS_ChannelGetPosition(source, BASS_POS_BYTE);
-            double progress = 0.0;
-            if (total > 0.0 && pos != static_cast<QWORD>(-1))
-                progress = std::min(100.0, static_cast<double>(pos) / total * 100.0);
-            FView.SetProgress(progress);
-            if (_AbortFlag.load())
-                break;
-        }
-        // 9. The block after an abort, then the processor's held-back end.
-        if (!ended && writeError == 0)
-            pullBlock();
-        if (writeError == 0)
-            reducer.Finish();
-
-        // 10. A stopped run does not wait long for an encoder that keeps running.
-        if (_AbortFlag.load())
-            audio::encode::cutShort(encoder);
-        // The stop knows the first failure's cause (exit status, broken pipe, disk full);
-        // a failed write only knows that the encoder had failed.
-        const bool stopped = guard.Stop();
+        ExportEncoder encoder(FChain, EncoderCommand(FChain, output, wave, placement.WritePath()),
+                              flags, wave, FOptions.EncoderQueueLimit);
+        const bool ended = PumpThroughProcessor(FChain, FView, _AbortFlag, encoder, result);
+        const std::optional<std::string> undelivered = encoder.Stop(_AbortFlag.load());
         finished = true;
-        if (!stopped)
-            throw ExportFailure(DeliveryReason(BASS_ErrorGetCode()));
-        if (writeError != 0) {
-            audio::encode::setLastFailureDetail(writeDetail);
-            audio::encode::setLastProgramMessages({});
-            throw ExportFailure(DeliveryReason(writeError));
-        }
-        audio::encode::setLastFailureDetail({});
-        audio::encode::setLastProgramMessages({});
-        // An encoder may end well without writing (or its template may name no output).
-        if (!placement.Written())
-            throw ExportFailure("エンコーダーが出力ファイルを書きませんでした");
-        std::string placeReason;
-        switch (placement.Place(FOptions.ReplaceExisting, placeReason)) {
-        case TPlaceOutcome::Placed:
-            break;
-        case TPlaceOutcome::Exists:
-            throw ExportFailure(std::string(kOutputExistsReason) + "（" + target + " exists）");
-        case TPlaceOutcome::Failed:
-            throw ExportFailure("出力ファイルを置けません（" + placeReason + "）");
-        }
+        if (undelivered)
+            throw ExportFailure(*undelivered);
+        PlaceOutput(placement, FOptions.ReplaceExisting, target);
         // The output is complete as far as the source could be decoded, but that is not the
         // whole source.
         if (ended && audio::decodeStoppedEarly(source)) {
