@@ -19,7 +19,7 @@
 //
 // Units: frames of 16-bit stereo at the source's rate; seek targets in source bytes.
 // Threads: constructed, sought and destroyed on the chain's thread (the UI thread); Proc and
-// Fill on the audio thread. The program's parameters are read once per call; a change found
+// Fill on the audio thread. The chain's parameters are read once per call; a change found
 // there is rendered at that call (a burst of changes is rendered at most once every
 // kMinChangeGapMilliseconds of audio; the values in between are skipped, never queued).
 // Destroy only after the playback stream is freed.

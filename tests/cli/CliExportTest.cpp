@@ -60,7 +60,7 @@ class CliExportTest : public ::testing::Test {
     }
 };
 
-// The window's side: its controls reach the program's parameters through its change
+// The window's side: its controls reach the chain's parameters through its change
 // handlers (switches as they stand, bars widened from single precision, frame length from the
 // list item, 10^bar for the band edges), the chain's processor does the work, the
 // output is chosen through the save dialog and the export button runs the export.

@@ -244,9 +244,11 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
         const double steady = level(at - 4 * kPeriod);
         ASSERT_GT(steady, 1000.0);
         // Two renderings of a tone meet in the fade at different phases: its blocks may dip.
-        for (std::int64_t from = at - 2 * kPeriod; from + 256 <= end; from += 256)
-            if (from + 256 <= at || from >= at + kFade)
+        for (std::int64_t from = at - 2 * kPeriod; from + 256 <= end; from += 256) {
+            if (from + 256 <= at || from >= at + kFade) {
                 EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
+            }
+        }
         BASS_StreamFree(toneTempo);
         BASS_StreamFree(toneSource);
     }
