@@ -15,7 +15,8 @@
 // output keeps what was written).
 //
 // Units: block size in bytes (half a second of 16-bit stereo, whole sample pairs); progress
-// in percent of the source's length in bytes; the encoder queue limit in bytes. Paths and texts are UTF-8.
+// in percent of the source's length in bytes; the encoder queue limit in bytes. Paths and
+// texts are UTF-8.
 //
 // Threads: a run and its view on one thread: the window's UI thread, or any thread of a
 // batch tool, which may run several exports at once, each with its own run, chain, processor
