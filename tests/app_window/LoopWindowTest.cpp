@@ -101,7 +101,8 @@ TEST_F(LoopWindowTest, PlaysAToBThenAAgainWithoutAClick) {
     EXPECT_NEAR(form->LoopMarks->XOf(*form->LoopMarks->End()), b / kFrames * width, 8);
     EXPECT_TRUE(form->LoopAButton->isChecked());
     EXPECT_TRUE(form->LoopBButton->isChecked());
-    QTest::qWait(static_cast<int>(2500 * (b - a) / kRate) + 500);
+    // Room for two rounds also when the machine is busy (a sanitizer build at -j2).
+    QTest::qWait(static_cast<int>(4500 * (b - a) / kRate) + 1000);
     Close();
 
     const std::vector<std::int16_t> heard = readCapture(capture);
