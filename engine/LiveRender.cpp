@@ -224,13 +224,7 @@ void LiveRender::LoopBack(std::int64_t a) {
         FEnd = at;
         FSkip = 0;
     }
-    FProcessor.RequestEmptyQueues();
-    FFed = start;
-    FProduced = start - delay;
-    FKeepFrom = at;
-    FOut.Reset(at);
-    FLastChange = at;
-    FReRenders.fetch_add(1, std::memory_order_relaxed);
+    RestartAt(start, delay, at);
 }
 
 void LiveRender::CheckChanges() {
@@ -290,9 +284,13 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
             from += hop;
         from = std::min(from, at);
     }
+    RestartAt(from, delay, at);
+}
+
+void LiveRender::RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at) {
     FProcessor.RequestEmptyQueues();
-    FFed = from;
-    FProduced = from - delay;
+    FFed = fed;
+    FProduced = fed - delay;
     FKeepFrom = at;
     FOut.Reset(at);
     FLastChange = at;

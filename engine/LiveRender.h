@@ -101,6 +101,9 @@ class LiveRender {
     // from `from` on do not cross it.
     std::int64_t Crossing(std::int64_t from, std::int64_t b) const;
     void LoopBack(std::int64_t a);
+    // The processor restarts fed from post-tempo frame `fed` (its output `delay` behind), and
+    // what is handed out from `at` on is the new rendering.
+    void RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at);
     std::int64_t HandOut(std::int16_t* out, std::int64_t frames);
     bool RenderStep();
     // Up to `frames` post-tempo frames from the tempo stream; false when none came.
