@@ -245,6 +245,8 @@ TEST_F(ChainTest, PlayAfterPauseGoesOnWhereItWasHeard) {
 }
 
 // The device callback that starts after the pause plays silence, and every one after it.
+// Counted in played frames, not in periods of the capture: SDL writes silent periods of its
+// own while the device is opening, and a slow machine writes more of them.
 TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
     Init("disk");
     chain->Params().VREnable = false;
@@ -252,17 +254,17 @@ TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
     const HSTREAM out = chain->dwOutStream();
     ASSERT_TRUE(waitFor([&] { return BASS_ChannelGetPosition(out, BASS_POS_BYTE) > 44100; }));
     chain->Pause();
+    const QWORD playedAtPause = BASS_ChannelGetPosition(out, BASS_POS_BYTE) / 4;
     const uint64_t atPause = audio::audioDiagnostics().callbacks;
     ASSERT_TRUE(waitFor([&] { return audio::audioDiagnostics().callbacks > atPause + 4; }));
     const auto heard = Captured();
 
-    constexpr size_t kPeriodSamples = 1024 * 2; // the device's period, both channels
-    const size_t silentFrom = (atPause + 1) * kPeriodSamples;
-    ASSERT_GT(heard.size(), silentFrom + kPeriodSamples);
-    // The signal has no zero sample: the period before the pause sounded.
-    EXPECT_NE(heard[(atPause - 1) * kPeriodSamples], 0);
-    EXPECT_TRUE(std::all_of(heard.begin() + static_cast<long>(silentFrom), heard.end(),
-                            [](int16_t v) { return v == 0; }));
+    // The signal has no zero sample, so what sounded is what is not zero.
+    constexpr size_t kPeriodFrames = 1024; // the device's period
+    const auto sounded = static_cast<size_t>(
+        std::count_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; }));
+    EXPECT_GE(sounded / 2, playedAtPause);
+    EXPECT_LE(sounded / 2, playedAtPause + kPeriodFrames);
 }
 
 TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
