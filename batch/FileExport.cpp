@@ -1,6 +1,5 @@
 #include "batch/FileExport.h"
 
-#include "controls/ControlRules.h"
 #include "batch/BatchPlan.h"
 #include "controls/ControlParameters.h"
 #include "export/EncoderCatalogue.h"
@@ -109,10 +108,6 @@ TJobResult ExportFile(const TFileExport& job, const TEncoderCatalogue& catalogue
     const std::string input = job.Input == kStandardStream ? kStdinPath : job.Input;
     ExportRequest request;
     request.Source.Path = input;
-    request.Source.KeyChange = job.Controls[ControlId::SpinKeyChange];
-    request.Source.TempoPercent =
-        TempoPercentFromBar(static_cast<float>(job.Controls[ControlId::TrackTempo]));
-    request.Source.HighQuality = job.Controls[ControlId::SwitchStretcher] != 0.0;
     // The encoder is chosen by the extension, which standard output lacks.
     AcceptOutputChoice(request.Output, catalogue, job.Output,
                        toStdout ? std::string_view(job.Extension) : FileExtension(job.Output));

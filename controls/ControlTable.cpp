@@ -80,7 +80,7 @@ constexpr std::array<ControlRow, kControlCount> kRows{{
     // which a busy machine may not give live playback. A choice of sound against processor
     // time, like the frame size: no reset.
     {C::SwitchStretcher, "SwitchStretcher", {0.0, 1.0, 1.0, false},   0.0,  0.0,  0.0,
-         false, kParameters, "Stretcher",      0.0,     R::Switch,    kNone},
+         false, kParameters, "Stretcher",      0.0,     R::Switch,    Slot<&ReduceParams::VRHighQuality>()},
     {C::SwitchSoftMode,  "SwitchSoftMode",  {0.0, 1.0, 1.0, false},   0.0,  0.0,  0.0,
          false, kParameters, "SoftMode",       0.0,     R::Switch,    Slot<&ReduceParams::VRMode>()},
 }};

@@ -140,9 +140,7 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
         // what is heard next: see LiveRender.h.
         FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
                         std::memory_order_relaxed);
-        SetHighQuality(controls.HighQuality);
-        SetKey(controls.KeyChange);
-        SetTempo(controls.TempoPercent);
+        TuneTempoStream();
         FLive = std::make_unique<LiveRender>(dwFxStream(), FParams, FChInfo.freq);
         FOutStream.store(
             Made(BASS_StreamCreate(FChInfo.freq, 2, 0, &LiveRender::Proc, FLive.get()), "output"),
@@ -158,12 +156,20 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
             Made(BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
                  "output"),
             std::memory_order_relaxed);
-        SetHighQuality(controls.HighQuality);
-        SetKey(controls.KeyChange);
-        SetTempo(controls.TempoPercent);
+        TuneTempoStream();
     }
 
     BASS_SetConfig(BASS_CONFIG_ENCODE_QUEUE, 0);
+}
+
+void StreamChain::TuneTempoStream() {
+    const HSTREAM fx = dwFxStream();
+    BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO_ENGINE,
+                             FParams.VRHighQuality.load() ? BASS_TEMPO_ENGINE_HQ
+                                                          : BASS_TEMPO_ENGINE_STANDARD);
+    BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO_PITCH,
+                             static_cast<float>(FParams.VRKeyChange.load()));
+    BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO, static_cast<float>(FParams.VRTempo.load()));
 }
 
 void StreamChain::StopPlayback() {

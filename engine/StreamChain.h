@@ -38,13 +38,11 @@
 
 namespace corvanel {
 
-// The values of the window's controls that a build applies to the new chain.
+// What a build takes besides the chain's parameters (key, tempo and their engine are read
+// from Params(), as the controls' handlers wrote them).
 struct ChainControls {
-    std::string Path;          // Edit1, UTF-8
-    float Volume = 20.0f;      // VolumeBar, dB of attenuation (0 ... 90)
-    double KeyChange = 0.0;    // SpinKeyChange, semitones (-7 ... 7)
-    double TempoPercent = 0.0; // TrackTempo's parameter, percent (-50 ... 100)
-    bool HighQuality = false;  // SwitchStretcher: the high-quality key and tempo engine
+    std::string Path;     // Edit1, UTF-8
+    float Volume = 20.0f; // VolumeBar, dB of attenuation (0 ... 90)
 };
 
 // What a chain is built for.
@@ -135,6 +133,8 @@ class StreamChain {
     void Build(ChainMode mode, const ChainControls& controls);
     void ReleaseChain();
     void ReadTags();
+    // The new tempo stream's key, tempo and engine, from the parameters.
+    void TuneTempoStream();
     // Stops the playback stream and the tempo stream under it.
     void StopPlayback();
 

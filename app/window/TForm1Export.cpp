@@ -1,7 +1,6 @@
 // The output choice and the export run.
 #include "app/window/TForm1.h"
 
-#include "controls/ControlRules.h"
 #include "app/widgets/BusyIndicator.h"
 #include "app/widgets/Decorations.h"
 #include "app/widgets/FloatTrackBar.h"
@@ -150,9 +149,6 @@ void TForm1::Button5Click(QObject*) {
     ExportRequest request;
     request.Source.Path = Edit1->text().toStdString();
     request.Source.Volume = VolumeBar->Value();
-    request.Source.KeyChange = SpinKeyChange->value();
-    request.Source.TempoPercent = TempoPercentFromBar(TrackTempo->Value());
-    request.Source.HighQuality = SwitchStretcher->IsChecked();
     request.Output = FExportState;
 
     // The save dialog asks for itself (also when it opens for this run); a name chosen for an

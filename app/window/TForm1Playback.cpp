@@ -44,9 +44,6 @@ void TForm1::ProcessingButtonClick(QObject* Sender) {
     ChainControls controls;
     controls.Path = Edit1->text().toStdString();
     controls.Volume = VolumeBar->Value();
-    controls.KeyChange = SpinKeyChange->value();
-    controls.TempoPercent = TempoPercentFromBar(TrackTempo->Value());
-    controls.HighQuality = SwitchStretcher->IsChecked();
     if (Sender)
         Chain().Play(controls);
     else

@@ -657,8 +657,8 @@ int Load(double seconds, int32_t n, const char* engine) {
         controls.Path = Song(false).string();
         controls.Volume = 0.0f;
         if (engine != nullptr) {
-            controls.KeyChange = 3.0;
-            controls.HighQuality = std::string(engine) == "hq";
+            chain.Params().VRKeyChange = 3.0;
+            chain.Params().VRHighQuality = std::string(engine) == "hq";
         }
         chain.Play(controls);
         std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -216,18 +216,17 @@ TEST_P(WindowWavExport, SameBytesAsTheRunWithoutAWindow) {
     rig.Params.VRFFTPoint = form->Params().VRFFTPoint.load();
     rig.Params.VRKeyChange = form->Params().VRKeyChange.load();
     rig.Params.VRTempo = form->Params().VRTempo.load();
+    rig.Params.VRHighQuality = form->Params().VRHighQuality.load();
     rig.Params.VRBand1 = form->Params().VRBand1.load();
     rig.Params.VRBand2 = form->Params().VRBand2.load();
     EXPECT_EQ(rig.Params.VREnable.load(), c.Reduce);
+    EXPECT_EQ(rig.Params.VRHighQuality.load(), c.HighQuality);
     const fs::path reference = dir / "direct.wav";
     rig.State.Edit2 = reference.string();
     rig.State.EncodeProgram = "<WAVE>";
     rig.State.EncodeDir = AddonDir();
     ChainControls controls;
     controls.Path = source.string();
-    controls.KeyChange = c.KeyChange;
-    controls.TempoPercent = TempoPercentFromBar(c.TempoBar);
-    controls.HighQuality = c.HighQuality;
     ASSERT_EQ(rig.Export(controls).Outcome, TExportOutcome::Completed);
 
     const std::string bytes = ReadFile(written);

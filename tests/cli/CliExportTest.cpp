@@ -89,6 +89,9 @@ std::string WindowExport(const ControlValues& c, int quality, const fs::path& in
     chain.Processor().ChangeFrameSize(FFTPointFromIndex(static_cast<int>(c[ControlId::PopboxFFT])));
     p.VRBand1 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar1]));
     p.VRBand2 = BandEdgeFromBar(static_cast<float>(c[ControlId::Freqbar2]));
+    p.VRKeyChange = c[ControlId::SpinKeyChange];
+    p.VRTempo = TempoPercentFromBar(static_cast<float>(c[ControlId::TrackTempo]));
+    p.VRHighQuality = c[ControlId::SwitchStretcher] != 0.0;
     TExportState state;
     ChooseOutput(state, CORVANEL_BIN_DIR, input.string(),
                  [&](const TSaveDialogRequest&) { return std::optional(output.string()); });
@@ -97,9 +100,6 @@ std::string WindowExport(const ControlValues& c, int quality, const fs::path& in
     TExportRun run(chain, view);
     ChainControls controls;
     controls.Path = input.string();
-    controls.KeyChange = c[ControlId::SpinKeyChange];
-    controls.TempoPercent = TempoPercentFromBar(static_cast<float>(c[ControlId::TrackTempo]));
-    controls.HighQuality = c[ControlId::SwitchStretcher] != 0.0;
     const TExportResult result = run.Run({controls, state});
     EXPECT_EQ(result.Outcome, TExportOutcome::Completed) << view.Shown;
     return view.Shown;

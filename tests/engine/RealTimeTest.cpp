@@ -57,9 +57,9 @@ TEST_P(RealTime, TheRenderThreadNeitherAllocatesNorWaitsOverASecondOfPlayback) {
         StreamChain chain(tap);
         chain.Params().VREnable = c.reduction;
         chain.Processor().ChangeFrameSize(c.n);
+        chain.Params().VRKeyChange = c.key;
         ChainControls controls;
         controls.Path = path;
-        controls.KeyChange = c.key;
         chain.Play(controls);
         ASSERT_NE(BASS_ChannelSetDSP(chain.dwOutStream(), &NameTheRenderThread, nullptr, -1), 0u);
         // Past the start, when buffers take their working sizes.

@@ -267,19 +267,17 @@ TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
     EXPECT_LE(sounded / 2, playedAtPause + kPeriodFrames);
 }
 
-TEST_F(ChainTest, ControlValuesReachEveryNewChain) {
+TEST_F(ChainTest, KeyTempoAndEngineReachEveryNewChain) {
     const std::string path = Wav("controls.wav", 44100, 7);
     ChainControls c = Controls(path);
     c.Volume = 20.0f;
-    c.KeyChange = -3.0;
-    c.TempoPercent = 20.0;
-    c.HighQuality = true;
+    chain->Params().VRKeyChange = -3.0;
+    chain->Params().VRTempo = 20.0;
+    chain->Params().VRHighQuality = true;
     const float tempo = 20.0f;
 
     for (ChainMode mode : {ChainMode::Playback, ChainMode::Export}) {
         SCOPED_TRACE(mode == ChainMode::Playback ? "playback" : "export");
-        chain->Params().VRKeyChange = 0.0;
-        chain->Params().VRTempo = 0.0;
         Build(*chain, mode, c);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO_PITCH), -3.0f);
         EXPECT_EQ(Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO), tempo);
@@ -319,10 +317,9 @@ TEST_F(ChainTest, HandlersWithoutAChainStoreTheirValuesOnly) {
 
 // The switch changes the reduction only: what the window shows for key and tempo is heard.
 TEST_F(ChainTest, TheReductionSwitchKeepsKeyAndTempo) {
-    ChainControls c = Controls(Wav("switch.wav", 44100, 9));
-    c.KeyChange = 2.0;
-    c.TempoPercent = 20.0;
-    chain->Play(c);
+    chain->Params().VRKeyChange = 2.0;
+    chain->Params().VRTempo = 20.0;
+    chain->Play(Controls(Wav("switch.wav", 44100, 9)));
     const float tempo = Attribute(chain->dwFxStream(), BASS_ATTRIB_TEMPO);
     ASSERT_NE(tempo, 0.0f);
 

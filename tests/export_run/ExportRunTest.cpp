@@ -46,11 +46,11 @@ TEST_P(WavExport, MatchesAlignedOfflineRun) {
     Rig rig;
     rig.Params.VREnable = c.Reduce;
     rig.Params.VRFFTPoint = c.FFTPoint;
+    rig.Params.VRKeyChange = c.KeyChange;
     rig.State.Edit2 = output.string();
     rig.State.EncodeProgram = "<WAVE>";
     ChainControls controls;
     controls.Path = source.string();
-    controls.KeyChange = c.KeyChange;
     const TExportResult result = rig.Export(controls);
     ASSERT_EQ(result.Outcome, TExportOutcome::Completed) << result.Message;
     ExpectOneBox(rig.View, 'I', "書き出しが完了しました。");
