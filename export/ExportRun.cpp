@@ -24,17 +24,26 @@ namespace corvanel {
 
 namespace {
 
+// What the audio layer knew of an encoder's failure when it was met: the cause (exit status,
+// broken pipe, disk full) and the encoder's own last lines.
+struct EncoderFault {
+    std::string Detail;
+    std::string Messages;
+};
+
+EncoderFault LastEncoderFault() {
+    return {audio::encode::lastFailureDetail(), audio::encode::lastProgramMessages()};
+}
+
 // The encoder's own last lines follow the reason: they usually say what went wrong.
-std::string FailureText(std::string_view reason) {
-    const std::string& detail = audio::encode::lastFailureDetail();
-    const std::string& programMessages = audio::encode::lastProgramMessages();
+std::string FailureText(std::string_view reason, const EncoderFault& fault) {
     std::string text(kExportFailedMessage);
     text += '\n';
     text += reason;
-    if (!detail.empty())
-        text += "（" + detail + "）";
-    if (!programMessages.empty())
-        text += "\n" + programMessages;
+    if (!fault.Detail.empty())
+        text += "（" + fault.Detail + "）";
+    if (!fault.Messages.empty())
+        text += "\n" + fault.Messages;
     return text;
 }
 
@@ -48,14 +57,23 @@ std::string_view DeliveryReason(int code) {
 
 class ExportFailure : public std::exception {
   public:
-    explicit ExportFailure(std::string_view reason)
-        : FText(FailureText(reason)), FReason(std::string(kExportFailedMessage).append(reason)) {}
+    explicit ExportFailure(std::string_view reason, EncoderFault fault = {})
+        : FText(FailureText(reason, fault)),
+          FReason(std::string(kExportFailedMessage).append(reason)), FFault(std::move(fault)) {}
     const char* what() const noexcept override { return FText.c_str(); }
     const std::string& Reason() const { return FReason; }
+    const EncoderFault& Fault() const { return FFault; }
 
   private:
     std::string FText;
     std::string FReason;
+    EncoderFault FFault;
+};
+
+// Why what was written did not all reach the output.
+struct Undelivered {
+    std::string Reason;
+    EncoderFault Fault;
 };
 
 // The run's encoder on the chain's output stream: started with the run's own queue limit,
@@ -71,11 +89,10 @@ class ExportEncoder {
         FHandle =
             BASS_Encode_Start(chain.dwOutStream(), command16.c_str(), flags, nullptr, nullptr);
         chain.SetEncoder(FHandle);
-        if (FHandle == 0) {
-            audio::encode::setLastProgramMessages({});
+        if (FHandle == 0)
             throw ExportFailure(wave ? "出力ファイルを作成できません"
-                                     : "エンコーダーを起動できません");
-        }
+                                     : "エンコーダーを起動できません",
+                                {audio::encode::lastFailureDetail(), {}});
         BASS_Encode_SetQueueLimit(FHandle, queueLimit);
     }
     ExportEncoder(const ExportEncoder&) = delete;
@@ -93,7 +110,7 @@ class ExportEncoder {
             return false;
         if (BASS_Encode_Write(FHandle, data, length) == FALSE) {
             FWriteError = BASS_ErrorGetCode();
-            FWriteDetail = audio::encode::lastFailureDetail();
+            FWriteFault = {audio::encode::lastFailureDetail(), {}};
             return false;
         }
         return true;
@@ -104,27 +121,23 @@ class ExportEncoder {
     // for one that keeps running). Empty when everything written was delivered; else why not.
     // The stop knows the first failure's cause (exit status, broken pipe, disk full); a
     // failed write only knows that the encoder had failed.
-    std::optional<std::string> Stop(bool cutShort) {
+    std::optional<Undelivered> Stop(bool cutShort) {
         const HENCODE handle = FHandle;
         FHandle = 0;
         if (cutShort)
             audio::encode::cutShort(handle);
         if (BASS_Encode_Stop(handle) == FALSE)
-            return std::string(DeliveryReason(BASS_ErrorGetCode()));
-        if (FWriteError != 0) {
-            audio::encode::setLastFailureDetail(FWriteDetail);
-            audio::encode::setLastProgramMessages({});
-            return std::string(DeliveryReason(FWriteError));
-        }
-        audio::encode::setLastFailureDetail({});
-        audio::encode::setLastProgramMessages({});
+            return Undelivered{std::string(DeliveryReason(BASS_ErrorGetCode())),
+                               LastEncoderFault()};
+        if (FWriteError != 0)
+            return Undelivered{std::string(DeliveryReason(FWriteError)), FWriteFault};
         return std::nullopt;
     }
 
   private:
     HENCODE FHandle = 0;
     int FWriteError = 0;
-    std::string FWriteDetail;
+    EncoderFault FWriteFault;
 };
 
 // The encoder's command: the WAV writer's file, or a program's command line from the output
@@ -274,30 +287,27 @@ TExportResult TExportRun::Export(const ChainControls& controls, const TExportSta
         ExportEncoder encoder(FChain, EncoderCommand(FChain, output, wave, placement.WritePath()),
                               flags, wave, FOptions.EncoderQueueLimit);
         const bool ended = PumpThroughProcessor(FChain, FView, _AbortFlag, encoder, result);
-        const std::optional<std::string> undelivered = encoder.Stop(_AbortFlag.load());
+        const std::optional<Undelivered> undelivered = encoder.Stop(_AbortFlag.load());
         finished = true;
         if (undelivered)
-            throw ExportFailure(*undelivered);
+            throw ExportFailure(undelivered->Reason, undelivered->Fault);
         PlaceOutput(placement, FOptions.ReplaceExisting, target);
         // The output is complete as far as the source could be decoded, but that is not the
         // whole source.
         if (ended && audio::decodeStoppedEarly(source)) {
-            audio::encode::setLastFailureDetail({});
             throw ExportFailure(
                 "入力ファイルが途中から読めないため、途中までしか書き出せませんでした");
         }
     } catch (const ExportFailure& e) {
         failure = e.what();
-        result.EncoderMessages = audio::encode::lastProgramMessages();
-        result.Cause = audio::encode::lastFailureDetail();
+        result.EncoderMessages = e.Fault().Messages;
+        result.Cause = e.Fault().Detail;
         result.Reason = e.Reason();
     } catch (const CorvanelError& e) {
         failure = e.what();
         result.Reason = failure;
     } catch (const std::exception& e) {
-        audio::encode::setLastFailureDetail({});
-        audio::encode::setLastProgramMessages({});
-        failure = FailureText(e.what());
+        failure = FailureText(e.what(), {});
         result.Reason = std::string(kExportFailedMessage) + e.what();
     }
 
