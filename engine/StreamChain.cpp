@@ -15,7 +15,9 @@ namespace {
 
 constexpr DWORD kOpenFlags = BASS_UNICODE | BASS_STREAM_DECODE; // 0x80200000
 constexpr char kTagSeparator = '\x1e';
-// How far the playback stream renders ahead of the device: what a change waits for.
+// How far the playback stream renders ahead of the device: what a change waits for. More than
+// two device periods, so that a late render thread does not starve the device (see the
+// latency budget in docs/architecture.md).
 constexpr DWORD kPlaybackLeadMilliseconds = 50;
 constexpr const char* kUnsupportedFormat = "対応していないファイル形式です";
 constexpr const char* kNotStereo = "モノラルや5.1ch音源には対応していません.(Ch=%d)";

@@ -3,6 +3,7 @@
 #include "engine/StreamChain.h"
 #include "tests/audio_streams/AudioFixtures.h"
 #include "audio/include/AudioDiagnostics.h"
+#include "audio/include/PlaybackLead.h"
 #include "audio/include/bass.h"
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
@@ -260,11 +261,10 @@ TEST_F(ChainTest, PauseSilencesTheDeviceWithinOneCallback) {
     const auto heard = Captured();
 
     // The signal has no zero sample, so what sounded is what is not zero.
-    constexpr size_t kPeriodFrames = 1024; // the device's period
     const auto sounded = static_cast<size_t>(
         std::count_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; }));
     EXPECT_GE(sounded / 2, playedAtPause);
-    EXPECT_LE(sounded / 2, playedAtPause + kPeriodFrames);
+    EXPECT_LE(sounded / 2, playedAtPause + audio::kDevicePeriodFrames);
 }
 
 TEST_F(ChainTest, KeyTempoAndEngineReachEveryNewChain) {
