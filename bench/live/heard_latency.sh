@@ -1,7 +1,7 @@
 #!/bin/sh
 # The command-to-heard table of bench_live_latency through a private PulseAudio server whose
 # only sink is a null sink: SDL plays into it, the benchmark records its monitor.
-# Usage: bench/live/heard_latency.sh [build/bin/bench_live_latency] [tries=5]
+# Usage: bench/live/heard_latency.sh [build/bin/bench_live_latency] [tries=5] [part of a command's name]
 set -eu
 bench=${1:-build/bin/bench_live_latency}
 [ $# -gt 0 ] && shift
@@ -14,4 +14,4 @@ pulseaudio -n --daemonize=yes --exit-idle-time=-1 --use-pid-file=yes \
 trap 'kill "$(cat "$dir/pulse/pid")" 2>/dev/null; rm -rf "$dir"' EXIT
 export PULSE_SERVER="unix:$dir/pulse/native"
 while ! pactl info >/dev/null 2>&1; do sleep 0.2; done
-"$bench" "${1:-5}" pulse
+"$bench" "${1:-5}" pulse ${2:+"$2"}
