@@ -154,13 +154,13 @@ double RoundToInteger(double x) {
 
 struct SoftReducer::Workspace {
     Workspace(std::int32_t framePairs, SimdPath path)
-        : w(framePairs / 4), h(framePairs / 16), fft(w, path), spectrum(w),
+        : w(framePairs / 4), h(framePairs / 8), fft(w, path), spectrum(w),
           window(static_cast<std::size_t>(w)), slot(static_cast<std::size_t>(w)),
           history(2 * static_cast<std::size_t>(w + h)), accL(static_cast<std::size_t>(w)),
           accR(static_cast<std::size_t>(w)), readyL(static_cast<std::size_t>(h)),
           readyR(static_cast<std::size_t>(h)) {
         for (int i = 0; i < w; ++i) {
-            window[static_cast<std::size_t>(i)] = 0.5 - 0.5 * std::cos(2.0 * kPi * i / w);
+            window[static_cast<std::size_t>(i)] = std::sin(kPi * i / w);
             slot[fft.SlotBin(i)] = static_cast<std::uint32_t>(i);
         }
         const auto bins = static_cast<std::size_t>(w / 2 + 1);
@@ -228,6 +228,7 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
         FTargetShiftDb = 0.0;
         FCurrent = &ws;
         FResetPending = false;
+        FBandFirst = FBandLast = 0;
     }
     const int w = ws.w, h = ws.h;
     const auto hh = static_cast<std::size_t>(h);
@@ -257,10 +258,35 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     }
     ws.fft.Forward(re, im);
 
-    // Each channel's spectrum and raw statistics per bin: X[k] holds L + iR, X[W-k] their
-    // conjugates' mix.
+    // The band's bins, edges excluded.
     const std::size_t half = uw / 2;
-    for (std::size_t k = 1; k < half; ++k) {
+    const double lo = std::min(settings.band1, settings.band2);
+    const double hi = std::max(settings.band1, settings.band2);
+    const double binHz = settings.rate / w;
+    std::size_t first = 1, last = half; // [first, last)
+    while (first < half && !(static_cast<double>(first) * binHz > lo))
+        ++first;
+    while (last > first && !(static_cast<double>(last - 1) * binHz < hi))
+        --last;
+    const GainRule rule(settings, FTargetShiftDb);
+    if (!rule.removes)
+        last = first;
+    if (first != FBandFirst || last != FBandLast) {
+        // Bins new to the band start from silence, as after a reset: what they last held
+        // is out of date.
+        for (std::size_t k = first; k < last; ++k)
+            if (k < FBandFirst || k >= FBandLast)
+                for (std::vector<double>* v : {&ws.pL, &ws.pR, &ws.cRe, &ws.cIm})
+                    (*v)[k] = 0.0;
+        FBandFirst = first;
+        FBandLast = last;
+    }
+
+    // Each channel's spectrum and raw statistics per bin, the band's and a neighbour each
+    // side: X[k] holds L + iR, X[W-k] their conjugates' mix.
+    const std::size_t rawFirst = std::max<std::size_t>(first, 2) - 1;
+    const std::size_t rawLast = std::min(last + 1, half);
+    for (std::size_t k = rawFirst; k < rawLast; ++k) {
         const std::uint32_t s = ws.slot[k];
         const std::uint32_t t = ws.slot[uw - k];
         const double lr = 0.5 * (re[s] + re[t]), li = 0.5 * (im[s] - im[t]);
@@ -276,8 +302,10 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     }
     // The edge bins repeat themselves for the smoothing across.
     for (std::vector<double>* v : {&ws.iL, &ws.iR, &ws.iRe, &ws.iIm}) {
-        (*v)[0] = (*v)[1];
-        (*v)[half] = (*v)[half - 1];
+        if (first == 1)
+            (*v)[0] = (*v)[1];
+        if (last == half)
+            (*v)[half] = (*v)[half - 1];
     }
 
     // Three bins across, then a few hops along: against musical noise.
@@ -287,23 +315,10 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     for (auto [smooth, raw] :
          {std::pair{ws.pL.data(), ws.iL.data()}, std::pair{ws.pR.data(), ws.iR.data()},
           std::pair{ws.cRe.data(), ws.iRe.data()}, std::pair{ws.cIm.data(), ws.iIm.data()}}) {
-        for (std::size_t k = 1; k < half; ++k)
+        for (std::size_t k = first; k < last; ++k)
             smooth[k] = along * smooth[k] + mid * raw[k] + side * (raw[k - 1] + raw[k + 1]);
     }
 
-    // The band's bins, edges excluded.
-    const double lo = std::min(settings.band1, settings.band2);
-    const double hi = std::max(settings.band1, settings.band2);
-    const double binHz = settings.rate / w;
-    std::size_t first = 1, last = half; // [first, last)
-    while (first < half && !(static_cast<double>(first) * binHz > lo))
-        ++first;
-    while (last > first && !(static_cast<double>(last - 1) * binHz < hi))
-        --last;
-
-    const GainRule rule(settings, FTargetShiftDb);
-    if (!rule.removes)
-        last = first;
     const BinRemovals removals{ws.gain.data(),  ws.leftRe.data(),   ws.leftIm.data(),
                                ws.right.data(), ws.offsetDb.data(), ws.vote.data()};
     (FPath == SimdPath::Baseline ? EvaluateBinsBaseline : EvaluateBinsAvx2)(
@@ -311,9 +326,8 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     SearchTarget(ws, first, last, settings, hopSeconds);
 
     for (std::size_t k = first; k < last; ++k) {
+        // No branch: a gain of 0 takes nothing away.
         const double g = ws.gain[k];
-        if (g <= 0.0)
-            continue;
         const double wRe = ws.leftRe[k], wIm = ws.leftIm[k], wR = ws.right[k];
         const double lr = ws.lRe[k], li = ws.lIm[k], rr = ws.rRe[k], ri = ws.rIm[k];
         // p = gain · (conj(left weight)·L + right weight·R): the share of the component that
@@ -331,8 +345,8 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     }
 
     ws.fft.Inverse(re, im);
-    // Hann in and out at a quarter-window hop add up to 1.5.
-    const double scale = 1.0 / (1.5 * w);
+    // The two square-root Hann windows at a half-window hop add up to one.
+    const double scale = 1.0 / w;
     for (std::size_t i = 0; i < uw; ++i) {
         ws.accL[i] += re[i] * ws.window[i] * scale;
         ws.accR[i] += im[i] * ws.window[i] * scale;
