@@ -69,7 +69,11 @@ TEST_P(SoftTone, RemovesTheTargetAndKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Tones, SoftTone,
     ::testing::Values(ToneCase{"CentredInBandRemoved", kBin, 0.3, 0.3, 0, 0, 70, true},
+                      // The statistics' single precision and floors, at both ends of the range.
+                      ToneCase{"QuietCentredRemoved", kBin, 0.002, 0.002, 0, 0, 70, true},
+                      ToneCase{"FullScaleCentredRemoved", kBin, 0.99, 0.99, 0, 0, 70, true},
                       ToneCase{"HardLeftKept", kBin, 0.3, 0.0, 0, 0, 70, false},
+                      ToneCase{"QuietHardLeftKept", kBin, 0.002, 0.0, 0, 0, 70, false},
                       ToneCase{"Panned10dBKeptWithNarrowTolerance", kBin, 0.3, 0.095, 0, 0, 20,
                                false},
                       ToneCase{"CentredBelowBandKept", kLowBin, 0.3, 0.3, 0, 0, 70, false},
@@ -80,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"Left6dBFoundFromTheCentre", kBin, 0.3, 0.15, 0, 0, 70, true},
                       ToneCase{"Left6dBKeptWhenRightTargeted", kBin, 0.3, 0.15, 0, 6, 20, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The band moved over a centred tone mid-run: kept while outside, removed once its bin is
+// inside and its statistics, started afresh, have settled.
+TEST(SoftMode, BandMovedOverATonePartWayThrough) {
+    const Pcm input = Tones(24 * kWindow, kWindow, {{kBin, 0.3, 0.3}});
+    ReduceParams params;
+    UseSoftMode(params);
+    params.VRBand1 = 3000.0; // the tone, about 2 kHz, below the band
+    ReduceProcessor processor(params);
+    Pcm out;
+    AlignedReducer aligned(processor, [&](const std::uint8_t* d, std::uint32_t len) {
+        out.insert(out.end(), d, d + len);
+    });
+    const std::size_t half = input.size() / 2;
+    aligned.Feed(std::span(input).first(half));
+    params.VRBand1 = 200.0;
+    aligned.Feed(std::span(input).subspan(half));
+    aligned.Finish();
+    ASSERT_EQ(out.size(), input.size());
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        const double before = ToneAmplitude(input, channel, 0, kWindow, kBin);
+        // The change reaches the output a window late: measured well clear of it.
+        EXPECT_NEAR(ToneAmplitude(out, channel, 8 * kWindow, kWindow, kBin), before, before * 0.05);
+        EXPECT_LT(ToneAmplitude(out, channel, 21 * kWindow, kWindow, kBin), before * 0.0316);
+    }
+}
 
 // What inverse mode gives is what normal mode took away: the two add up to the input.
 TEST(SoftMode, InverseAndNormalAddUpToTheInput) {
@@ -133,6 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, SoftAligned,
                          ::testing::Values(AlignedSoftCase{10 * kN + 78, 88200, kN},
                                            AlignedSoftCase{10 * kN + 78, 4 * 333, kN},
                                            AlignedSoftCase{3 * kN, 88200, 2 * kN},
+                                           // The shortest frame it takes, and a long one.
+                                           AlignedSoftCase{40 * 64 + 3, 4 * 100, 64},
+                                           AlignedSoftCase{3 * 65536 + 5, 88200, 65536},
                                            AlignedSoftCase{100, 88200, kN},
                                            AlignedSoftCase{0, 88200, kN}),
                          [](const auto& row) {
