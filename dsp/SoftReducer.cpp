@@ -105,7 +105,7 @@ CORVANEL_SOFT_INLINE void EvaluateBins(CORVANEL_SOFT_EVALUATE_PARAMETERS) {
         const float pl = inL[k], pr = inR[k], cr = inRe[k], ci = inIm[k];
         const float cross2 = cr * cr + ci * ci;
         const float usable =
-            (pl > kSilentPower) & (pr > kSilentPower) & (cross2 > kSilentCross) ? 1.0f : 0.0f;
+            ((pl > kSilentPower) & (pr > kSilentPower) & (cross2 > kSilentCross)) ? 1.0f : 0.0f;
         // An unusable bin's figures are worked out on its floor and dropped. (Added rather
         // than taken as a maximum: GCC turns that into branches here.)
         const float l = pl + kSilentPower, r = pr + kSilentPower;
