@@ -1,10 +1,10 @@
 // SoftReducer: the soft reduction mode. A windowed short-time transform of W = N/4 points per
 // hop of W/2 sample pairs (the square root of Hann on analysis and on synthesis, which add up
-// to one at half overlap). Per bin, the channels' statistics smoothed
-// over three bins and a few hops give the strongest coherent component and its direction;
-// the closer that direction's level and phase difference are to the target's (A and P set
-// the tolerances) and the more coherent the channels, the larger the share of that component
-// taken out of both channels. What is not coherent (panned sound, stereo reverb) stays, and
+// to one at half overlap). Per bin, the channels' statistics smoothed over three bins and a
+// few hops give the strongest coherent component and its direction; the closer that
+// direction's level and phase difference are to the target's (A and P set the tolerances)
+// and the more coherent the channels, the larger the share of that component taken out of
+// both channels. What is not coherent (panned sound, stereo reverb) stays, and
 // so does every bin outside the band, where nothing is worked out.
 //
 // The target is found within the level tolerance around the set position: the level at which
