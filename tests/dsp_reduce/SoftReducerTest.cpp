@@ -1,6 +1,8 @@
 // The soft reduction mode through the processor: what it removes and keeps, inverse mode,
 // and the aligned export.
 #include "dsp/ReduceOffline.h"
+#include "tests/dsp_reduce/CountingLocks.h"
+#include "tests/dsp_reduce/FailingAllocation.h"
 #include "tests/dsp_reduce/ReduceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,59 @@ TEST(SoftMode, SwitchingModeMidRunKeepsTheStreamGoing) {
         static_cast<std::int64_t>(input.size()) - p.processor.SoundQueue().TrueLength();
     EXPECT_LT(p.processor.SoundQueue().TrueLength(), kN / 4); // under one soft hop waits
     EXPECT_EQ(static_cast<std::int64_t>(p.playback.size()), expected);
+}
+
+// Once a prepared length has run a few hops, the soft mode neither allocates nor frees nor
+// takes a lock, at the shortest frame, the default and a long one: with the band moved, the
+// mode switched away and back, and the target moved, all in the middle of the run.
+TEST(SoftMode, SteadyStateAllocatesNothingAndTakesNoLock) {
+    struct Case {
+        std::int32_t n;
+        std::size_t blockBytes;
+    };
+    for (const Case c : {Case{64, 256}, Case{16384, 1764}, Case{65536, 88200}}) {
+        SCOPED_TRACE(c.n);
+        ReduceParams params;
+        UseSoftMode(params);
+        params.VRFFTPoint = 4096;
+        ReduceProcessor processor(params);
+        processor.ChangeFrameSize(c.n); // the UI thread's part
+        std::size_t sent = 0;
+        const ReduceSink sink = [&](const std::uint8_t*, std::uint32_t len) { sent += len; };
+        const std::size_t frameBytes = 4 * static_cast<std::size_t>(c.n);
+        const Pcm input = MusicLike(8 * frameBytes / 4 + 8 * c.blockBytes, 34);
+        Pcm block(c.blockBytes);
+        std::size_t at = 0;
+        const auto next = [&] {
+            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), c.blockBytes,
+                        block.begin());
+            at += c.blockBytes;
+            processor.ProcessTo(sink, block.data(), static_cast<std::uint32_t>(block.size()));
+        };
+        while (sent < frameBytes)
+            next(); // warm-up
+
+        const std::size_t allocations = gAllocations.load(), releases = gReleases.load();
+        const std::size_t sentBefore = sent;
+        StartCountingLocks();
+        while (at + c.blockBytes <= 3 * frameBytes)
+            next();
+        params.VRBand1 = 1000.0;
+        next();
+        params.VRMode = ReduceMode::Exact;
+        next();
+        params.VRMode = ReduceMode::Soft;
+        params.VRPanPot = 6.0;
+        while (at + c.blockBytes <= input.size())
+            next();
+        const std::size_t locks = StopCountingLocks();
+        EXPECT_EQ(gAllocations.load() - allocations, 0u);
+        EXPECT_EQ(gReleases.load() - releases, 0u);
+        if (LockCountingAvailable()) {
+            EXPECT_EQ(locks, 0u);
+        }
+        EXPECT_GE(sent - sentBefore, 4 * frameBytes); // hops did run
+    }
 }
 
 } // namespace
