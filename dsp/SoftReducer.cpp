@@ -8,6 +8,13 @@
 #include <vector>
 
 #define CORVANEL_SOFT_INLINE inline __attribute__((always_inline))
+// GCC's partial redundancy elimination turns the gain rule's clamps back into branches, and a
+// loop with branches does not vectorise.
+#if defined(__GNUC__) && !defined(__clang__)
+#define CORVANEL_SOFT_NO_PRE __attribute__((optimize("no-tree-pre")))
+#else
+#define CORVANEL_SOFT_NO_PRE
+#endif
 
 namespace corvanel {
 namespace {
@@ -27,121 +34,124 @@ constexpr double kCoherenceFloor = 0.5;
 constexpr double kSearchSeconds = 2.0;
 constexpr double kDbPerLn = 4.342944819032518; // 10 / ln 10
 
-// Natural logarithm of a positive normal x to about 1e-8, without a library call or a
+// Natural logarithm of a positive normal x to about 1e-6, without a library call or a
 // branch, so that the loop over the bins vectorises.
-CORVANEL_SOFT_INLINE double FastLn(double x) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    // The biased exponent as a double: 2^52 + e in the low bits, less 2^52 + 1023.
-    double exponent =
-        std::bit_cast<double>((bits >> 52) | 0x4330000000000000ull) - 4503599627371519.0;
-    double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-    const bool high = m > 1.4142135623730951;
-    m = high ? 0.5 * m : m;
-    exponent = high ? exponent + 1.0 : exponent;
+CORVANEL_SOFT_INLINE float FastLn(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    float exponent = static_cast<float>(static_cast<std::int32_t>(bits >> 23) - 127);
+    float m = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);
+    // 1 when m > √2, else 0: a sign rather than a choice, which GCC vectorises.
+    const float high = 0.5f + std::copysign(0.5f, m - 1.41421356f);
+    m *= 1.0f - 0.5f * high;
+    exponent += high;
     // ln m = 2 atanh t, |t| < 0.172.
-    const double t = (m - 1.0) / (m + 1.0), t2 = t * t;
-    const double series = 1.0 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 * (1.0 / 9))));
-    return 2.0 * t * series + exponent * 0.6931471805599453;
+    const float t = (m - 1.0f) / (m + 1.0f), t2 = t * t;
+    const float series = 1.0f + t2 * (1.0f / 3 + t2 * (1.0f / 5 + t2 * (1.0f / 7)));
+    return 2.0f * t * series + exponent * 0.693147181f;
 }
 
-CORVANEL_SOFT_INLINE double Clamp01(double x) {
-    return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+CORVANEL_SOFT_INLINE float Clamp01(float x) {
+    return std::min(std::max(x, 0.0f), 1.0f);
 }
 
 // The reduction's parameters as one hop's gain rule reads them.
 struct GainRule {
     // targetShiftDb: the target's level from the set position's (left over right, dB).
     GainRule(const SoftSettings& s, double targetShiftDb) {
-        lnSetRatio = -s.panPot / kDbPerLn; // the set position's left over right is -panPot dB
-        lnShift = targetShiftDb / kDbPerLn;
+        // The set position's left over right is -panPot dB.
+        lnSetRatio = static_cast<float>(-s.panPot / kDbPerLn);
+        lnShift = static_cast<float>(targetShiftDb / kDbPerLn);
         const double levelTolerance = std::max(0.0, s.aParam) * kLevelDbPerA;
         removes = levelTolerance > 0.0;
-        levelSlope = removes ? kDbPerLn / levelTolerance : 0.0;
-        voteSlope = removes ? 1.0 / levelTolerance : 0.0;
+        levelSlope = static_cast<float>(removes ? kDbPerLn / levelTolerance : 0.0);
+        voteSlope = static_cast<float>(removes ? 1.0 / levelTolerance : 0.0);
         const double phaseTolerance = std::clamp(s.pParam * kPhaseDegreesPerP, 1.0, 180.0);
-        phaseCosEdge = std::cos(phaseTolerance * kPi / 180.0);
-        phaseScale = 1.0 / (1.0 - phaseCosEdge);
+        const double cosEdge = std::cos(phaseTolerance * kPi / 180.0);
+        phaseCosEdge = static_cast<float>(cosEdge);
+        phaseScale = static_cast<float>(1.0 / (1.0 - cosEdge));
     }
 
-    double lnSetRatio, lnShift; // the set position's powerL / powerR, the target's over it
-    double levelSlope;          // gain lost per unit of |ln(power ratio / target's)|
-    double voteSlope;           // vote lost per dB from the set position
-    double phaseCosEdge;        // cosine of the phase tolerance
-    double phaseScale;          // 1 / (1 - phaseCosEdge)
-    bool removes;               // false when the level tolerance is 0
-};
-
-// Per bin, what goes and along which direction: the share of the strongest coherent
-// component that goes (0 … 1), its direction (left weight complex, right weight real, unit
-// length), its level from the set position's (dB) and its vote in the search for the
-// target (0: no say).
-struct BinRemovals {
-    double *gain, *leftRe, *leftIm, *right, *offsetDb, *vote;
+    float lnSetRatio, lnShift; // the set position's powerL / powerR, the target's over it
+    float levelSlope;          // gain lost per unit of |ln(power ratio / target's)|
+    float voteSlope;           // vote lost per dB from the set position
+    float phaseCosEdge;        // cosine of the phase tolerance
+    float phaseScale;          // 1 / (1 - phaseCosEdge)
+    bool removes;              // false when the level tolerance is 0
 };
 
 // From the bins' smoothed statistics (powers of left and right, their cross-spectrum
 // left·conj(right)): the strongest coherent component, and its share that goes, falling off
 // with the distance of its level ratio and phase difference from the target's and with the
-// channels' lack of coherence. Bins [first, last).
-CORVANEL_SOFT_INLINE void EvaluateBins(const GainRule& rule, const double* powerL,
-                                       const double* powerR, const double* crossRe,
-                                       const double* crossIm, const BinRemovals& out,
-                                       std::size_t first, std::size_t last) {
-    constexpr double kCoherenceScale = 1.0 / (1.0 - kCoherenceFloor);
-    // None of the arrays overlaps another: said, so that the loop vectorises.
-    const double* __restrict inL = powerL;
-    const double* __restrict inR = powerR;
-    const double* __restrict inRe = crossRe;
-    const double* __restrict inIm = crossIm;
-    double* __restrict gain = out.gain;
-    double* __restrict leftRe = out.leftRe;
-    double* __restrict leftIm = out.leftIm;
-    double* __restrict right = out.right;
-    double* __restrict offsets = out.offsetDb;
-    double* __restrict votes = out.vote;
+// channels' lack of coherence. Per bin [first, last): the share that goes (gain, 0 … 1), the
+// component's direction (left weight complex, right weight real, unit length), its level
+// from the set position's (dB) and its vote in the search for the target (0: no say).
+// Single precision: eight bins a vector, and a gain needs no more.
+// None of the arrays overlaps another: said of the parameters, so that the loops vectorise.
+#define CORVANEL_SOFT_EVALUATE_PARAMETERS                                                          \
+    const GainRule &ruleIn, const float *__restrict inL, const float *__restrict inR,              \
+        const float *__restrict inRe, const float *__restrict inIm, float *__restrict gain,        \
+        float *__restrict leftRe, float *__restrict leftIm, float *__restrict right,               \
+        float *__restrict offsets, float *__restrict votes, std::size_t first, std::size_t last
+#define CORVANEL_SOFT_EVALUATE_ARGUMENTS                                                           \
+    ruleIn, inL, inR, inRe, inIm, gain, leftRe, leftIm, right, offsets, votes, first, last
+
+CORVANEL_SOFT_INLINE void EvaluateBins(CORVANEL_SOFT_EVALUATE_PARAMETERS) {
+    constexpr float kCoherenceScale = static_cast<float>(1.0 / (1.0 - kCoherenceFloor));
+    constexpr float kFloor = static_cast<float>(kCoherenceFloor);
+    // Far below a least significant bit of input at the shortest window.
+    constexpr float kSilentPower = 1e-15f, kSilentCross = 1e-30f;
+    const GainRule rule = ruleIn; // a copy the stores below cannot alias
     for (std::size_t k = first; k < last; ++k) {
-        const double pl = inL[k], pr = inR[k], cr = inRe[k], ci = inIm[k];
-        const double cross2 = cr * cr + ci * ci;
-        const bool usable = (pl > 1e-30) & (pr > 1e-30) & (cross2 > 1e-60);
-        // An unusable bin's figures are worked out on ones and dropped.
-        const double l = usable ? pl : 1.0, r = usable ? pr : 1.0, c2 = usable ? cross2 : 1.0;
-        const double re = usable ? cr : 1.0;
-        // The larger eigenvalue of [[l, cross], [conj cross, r]] and its eigenvector
-        // (cross, largest - l).
-        const double half = 0.5 * (l - r);
-        const double largest = 0.5 * (l + r) + std::sqrt(half * half + c2);
-        const double rightWeight = largest - l;
-        const double norm = 1.0 / std::sqrt(c2 + rightWeight * rightWeight);
-        // The component's level ratio over the set position's, as a natural log.
-        const double fromSet = FastLn(c2 / (rightWeight * rightWeight)) - rule.lnSetRatio;
-        const double offsetDb = fromSet * kDbPerLn;
-        const double level = Clamp01(1.0 - std::fabs(fromSet - rule.lnShift) * rule.levelSlope);
-        const double phase = Clamp01((re / std::sqrt(c2) - rule.phaseCosEdge) * rule.phaseScale);
-        const double coherence = Clamp01((c2 / (l * r) - kCoherenceFloor) * kCoherenceScale);
-        // Coherent energy in phase votes for its level, more so the nearer the set position.
-        const double vote =
-            largest * phase * coherence * Clamp01(1.0 - std::fabs(offsetDb) * rule.voteSlope);
-        gain[k] = usable ? std::sqrt(level * phase * coherence) : 0.0;
-        leftRe[k] = usable ? cr * norm : 0.0;
-        leftIm[k] = usable ? ci * norm : 0.0;
-        right[k] = usable ? rightWeight * norm : 0.0;
-        offsets[k] = usable ? offsetDb : 0.0;
-        votes[k] = usable ? vote : 0.0;
+        const float pl = inL[k], pr = inR[k], cr = inRe[k], ci = inIm[k];
+        const float cross2 = cr * cr + ci * ci;
+        const float usable =
+            ((pl > kSilentPower) & (pr > kSilentPower) & (cross2 > kSilentCross)) ? 1.0f : 0.0f;
+        // An unusable bin's figures are worked out on its floor and dropped. (Added rather
+        // than taken as a maximum: GCC turns that into branches here.)
+        const float l = pl + kSilentPower, r = pr + kSilentPower;
+        const float c2 = cross2 + kSilentCross;
+        const float c = std::sqrt(c2);
+        // The larger eigenvalue of [[l, cross], [conj cross, r]] is (l + r)/2 + root, its
+        // eigenvector (cross, root - half). root - half and root + half multiply to c2:
+        // the smaller one comes from the larger without cancelling.
+        const float half = 0.5f * (l - r);
+        const float root = std::sqrt(half * half + c2);
+        const float big = root + std::fabs(half);
+        const float small = c2 / big;
+        // Multiplied by exact ones and zeros rather than chosen: that vectorises.
+        const float leftLouder = 0.5f + std::copysign(0.5f, half);
+        const float rightWeight = leftLouder * small + (1.0f - leftLouder) * big;
+        const float largest = 0.5f * (l + r) + root;
+        const float norm = 1.0f / std::sqrt(c2 + rightWeight * rightWeight);
+        // The component's level ratio c2 / rightWeight² over the set position's, as a natural
+        // log: ±ln(big² / c2).
+        const float lnRatio = std::copysign(2.0f * FastLn(big / c), half);
+        const float fromSet = lnRatio - rule.lnSetRatio;
+        const float offsetDb = fromSet * static_cast<float>(kDbPerLn);
+        const float level = Clamp01(1.0f - std::fabs(fromSet - rule.lnShift) * rule.levelSlope);
+        const float phase = Clamp01((cr / c - rule.phaseCosEdge) * rule.phaseScale);
+        const float coherence = Clamp01((c2 / (l * r) - kFloor) * kCoherenceScale);
+        gain[k] = usable * std::sqrt(level * phase * coherence);
+        leftRe[k] = usable * cr * norm;
+        leftIm[k] = usable * ci * norm;
+        right[k] = usable * rightWeight * norm;
+        offsets[k] = usable * offsetDb;
+        votes[k] = usable * largest * phase * coherence;
     }
+    // Coherent energy in phase votes for its level, more so the nearer the set position. A
+    // loop of its own: with it, GCC gives up vectorising the one above.
+    for (std::size_t k = first; k < last; ++k)
+        votes[k] *= Clamp01(1.0f - std::fabs(offsets[k]) * rule.voteSlope);
 }
 
-void EvaluateBinsBaseline(const GainRule& rule, const double* powerL, const double* powerR,
-                          const double* crossRe, const double* crossIm, const BinRemovals& out,
-                          std::size_t first, std::size_t last) {
-    EvaluateBins(rule, powerL, powerR, crossRe, crossIm, out, first, last);
+CORVANEL_SOFT_NO_PRE void EvaluateBinsBaseline(CORVANEL_SOFT_EVALUATE_PARAMETERS) {
+    EvaluateBins(CORVANEL_SOFT_EVALUATE_ARGUMENTS);
 }
 
 // Without FMA, so that every instruction set gives the same bytes.
-__attribute__((target("avx2"))) void EvaluateBinsAvx2(const GainRule& rule, const double* powerL,
-                                                      const double* powerR, const double* crossRe,
-                                                      const double* crossIm, const BinRemovals& out,
-                                                      std::size_t first, std::size_t last) {
-    EvaluateBins(rule, powerL, powerR, crossRe, crossIm, out, first, last);
+__attribute__((target("avx2"))) CORVANEL_SOFT_NO_PRE void
+EvaluateBinsAvx2(CORVANEL_SOFT_EVALUATE_PARAMETERS) {
+    EvaluateBins(CORVANEL_SOFT_EVALUATE_ARGUMENTS);
 }
 
 // x rounded to the nearest integer (ties to even), for |x| < 2^51, without a library call.
@@ -154,27 +164,29 @@ double RoundToInteger(double x) {
 
 struct SoftReducer::Workspace {
     Workspace(std::int32_t framePairs, SimdPath path)
-        : w(framePairs / 4), h(framePairs / 16), fft(w, path), spectrum(w),
+        : w(framePairs / 4), h(framePairs / 8), fft(w, path), spectrum(w),
           window(static_cast<std::size_t>(w)), slot(static_cast<std::size_t>(w)),
           history(2 * static_cast<std::size_t>(w + h)), accL(static_cast<std::size_t>(w)),
           accR(static_cast<std::size_t>(w)), readyL(static_cast<std::size_t>(h)),
           readyR(static_cast<std::size_t>(h)) {
         for (int i = 0; i < w; ++i) {
-            window[static_cast<std::size_t>(i)] = 0.5 - 0.5 * std::cos(2.0 * kPi * i / w);
+            window[static_cast<std::size_t>(i)] = std::sin(kPi * i / w);
             slot[fft.SlotBin(i)] = static_cast<std::uint32_t>(i);
         }
         const auto bins = static_cast<std::size_t>(w / 2 + 1);
-        for (std::vector<double>* v :
-             {&lRe, &lIm, &rRe, &rIm, &pL, &pR, &cRe, &cIm, &iL, &iR, &iRe, &iIm})
+        for (std::vector<double>* v : {&lRe, &lIm, &rRe, &rIm})
             v->assign(bins, 0.0);
-        for (std::vector<double>* v : {&gain, &leftRe, &leftIm, &right, &offsetDb, &vote})
-            v->assign(bins, 0.0);
+        for (std::vector<float>* v : {&iL, &iR, &iRe, &iIm, &pL, &pR, &cRe, &cIm, &gain, &leftRe,
+                                      &leftIm, &right, &offsetDb, &vote})
+            v->assign(bins, 0.0f);
     }
 
     void Clear() {
         std::fill(history.begin(), history.end(), std::int16_t{0});
-        for (std::vector<double>* v : {&accL, &accR, &readyL, &readyR, &pL, &pR, &cRe, &cIm})
+        for (std::vector<double>* v : {&accL, &accR, &readyL, &readyR})
             std::fill(v->begin(), v->end(), 0.0);
+        for (std::vector<float>* v : {&pL, &pR, &cRe, &cIm})
+            std::fill(v->begin(), v->end(), 0.0f);
     }
 
     int w, h;
@@ -185,9 +197,10 @@ struct SoftReducer::Workspace {
     std::vector<std::int16_t> history;
     std::vector<double> accL, accR, readyL, readyR;
     // Per bin: this hop's left and right spectra, their raw statistics, the smoothed
-    // statistics, and what goes (as BinRemovals).
-    std::vector<double> lRe, lIm, rRe, rIm, iL, iR, iRe, iIm, pL, pR, cRe, cIm;
-    std::vector<double> gain, leftRe, leftIm, right, offsetDb, vote;
+    // statistics, and what goes (as EvaluateBins gives it).
+    std::vector<double> lRe, lIm, rRe, rIm;
+    std::vector<float> iL, iR, iRe, iIm, pL, pR, cRe, cIm;
+    std::vector<float> gain, leftRe, leftIm, right, offsetDb, vote;
 };
 
 SoftReducer::SoftReducer(SimdPath path) : FPath(path) {}
@@ -228,6 +241,7 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
         FTargetShiftDb = 0.0;
         FCurrent = &ws;
         FResetPending = false;
+        FBandFirst = FBandLast = 0;
     }
     const int w = ws.w, h = ws.h;
     const auto hh = static_cast<std::size_t>(h);
@@ -257,41 +271,8 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     }
     ws.fft.Forward(re, im);
 
-    // Each channel's spectrum and raw statistics per bin: X[k] holds L + iR, X[W-k] their
-    // conjugates' mix.
-    const std::size_t half = uw / 2;
-    for (std::size_t k = 1; k < half; ++k) {
-        const std::uint32_t s = ws.slot[k];
-        const std::uint32_t t = ws.slot[uw - k];
-        const double lr = 0.5 * (re[s] + re[t]), li = 0.5 * (im[s] - im[t]);
-        const double rr = 0.5 * (im[s] + im[t]), ri = -0.5 * (re[s] - re[t]);
-        ws.lRe[k] = lr;
-        ws.lIm[k] = li;
-        ws.rRe[k] = rr;
-        ws.rIm[k] = ri;
-        ws.iL[k] = lr * lr + li * li;
-        ws.iR[k] = rr * rr + ri * ri;
-        ws.iRe[k] = lr * rr + li * ri;
-        ws.iIm[k] = li * rr - lr * ri;
-    }
-    // The edge bins repeat themselves for the smoothing across.
-    for (std::vector<double>* v : {&ws.iL, &ws.iR, &ws.iRe, &ws.iIm}) {
-        (*v)[0] = (*v)[1];
-        (*v)[half] = (*v)[half - 1];
-    }
-
-    // Three bins across, then a few hops along: against musical noise.
-    const double hopSeconds = h / std::max(settings.rate, 1.0);
-    const double along = std::exp(-hopSeconds / kSmoothingSeconds);
-    const double mid = 0.5 * (1.0 - along), side = 0.25 * (1.0 - along);
-    for (auto [smooth, raw] :
-         {std::pair{ws.pL.data(), ws.iL.data()}, std::pair{ws.pR.data(), ws.iR.data()},
-          std::pair{ws.cRe.data(), ws.iRe.data()}, std::pair{ws.cIm.data(), ws.iIm.data()}}) {
-        for (std::size_t k = 1; k < half; ++k)
-            smooth[k] = along * smooth[k] + mid * raw[k] + side * (raw[k - 1] + raw[k + 1]);
-    }
-
     // The band's bins, edges excluded.
+    const std::size_t half = uw / 2;
     const double lo = std::min(settings.band1, settings.band2);
     const double hi = std::max(settings.band1, settings.band2);
     const double binHz = settings.rate / w;
@@ -300,20 +281,68 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
         ++first;
     while (last > first && !(static_cast<double>(last - 1) * binHz < hi))
         --last;
-
     const GainRule rule(settings, FTargetShiftDb);
     if (!rule.removes)
         last = first;
-    const BinRemovals removals{ws.gain.data(),  ws.leftRe.data(),   ws.leftIm.data(),
-                               ws.right.data(), ws.offsetDb.data(), ws.vote.data()};
+    if (first != FBandFirst || last != FBandLast) {
+        // Bins new to the band start from silence, as after a reset: what they last held
+        // is out of date.
+        for (std::size_t k = first; k < last; ++k)
+            if (k < FBandFirst || k >= FBandLast)
+                for (std::vector<float>* v : {&ws.pL, &ws.pR, &ws.cRe, &ws.cIm})
+                    (*v)[k] = 0.0f;
+        FBandFirst = first;
+        FBandLast = last;
+    }
+
+    // Each channel's spectrum and raw statistics per bin, the band's and a neighbour each
+    // side: X[k] holds L + iR, X[W-k] their conjugates' mix.
+    const std::size_t rawFirst = std::max<std::size_t>(first, 2) - 1;
+    const std::size_t rawLast = std::min(last + 1, half);
+    for (std::size_t k = rawFirst; k < rawLast; ++k) {
+        const std::uint32_t s = ws.slot[k];
+        const std::uint32_t t = ws.slot[uw - k];
+        const double lr = 0.5 * (re[s] + re[t]), li = 0.5 * (im[s] - im[t]);
+        const double rr = 0.5 * (im[s] + im[t]), ri = -0.5 * (re[s] - re[t]);
+        ws.lRe[k] = lr;
+        ws.lIm[k] = li;
+        ws.rRe[k] = rr;
+        ws.rIm[k] = ri;
+        ws.iL[k] = static_cast<float>(lr * lr + li * li);
+        ws.iR[k] = static_cast<float>(rr * rr + ri * ri);
+        ws.iRe[k] = static_cast<float>(lr * rr + li * ri);
+        ws.iIm[k] = static_cast<float>(li * rr - lr * ri);
+    }
+    // The edge bins repeat themselves for the smoothing across.
+    for (std::vector<float>* v : {&ws.iL, &ws.iR, &ws.iRe, &ws.iIm}) {
+        if (first == 1)
+            (*v)[0] = (*v)[1];
+        if (last == half)
+            (*v)[half] = (*v)[half - 1];
+    }
+
+    // Three bins across, then a few hops along: against musical noise.
+    const double hopSeconds = h / std::max(settings.rate, 1.0);
+    const double along = std::exp(-hopSeconds / kSmoothingSeconds);
+    const auto keep = static_cast<float>(along);
+    const auto mid = static_cast<float>(0.5 * (1.0 - along));
+    const auto side = static_cast<float>(0.25 * (1.0 - along));
+    for (auto [smooth, raw] :
+         {std::pair{ws.pL.data(), ws.iL.data()}, std::pair{ws.pR.data(), ws.iR.data()},
+          std::pair{ws.cRe.data(), ws.iRe.data()}, std::pair{ws.cIm.data(), ws.iIm.data()}}) {
+        for (std::size_t k = first; k < last; ++k)
+            smooth[k] = keep * smooth[k] + mid * raw[k] + side * (raw[k - 1] + raw[k + 1]);
+    }
+
     (FPath == SimdPath::Baseline ? EvaluateBinsBaseline : EvaluateBinsAvx2)(
-        rule, ws.pL.data(), ws.pR.data(), ws.cRe.data(), ws.cIm.data(), removals, first, last);
+        rule, ws.pL.data(), ws.pR.data(), ws.cRe.data(), ws.cIm.data(), ws.gain.data(),
+        ws.leftRe.data(), ws.leftIm.data(), ws.right.data(), ws.offsetDb.data(), ws.vote.data(),
+        first, last);
     SearchTarget(ws, first, last, settings, hopSeconds);
 
     for (std::size_t k = first; k < last; ++k) {
+        // No branch: a gain of 0 takes nothing away.
         const double g = ws.gain[k];
-        if (g <= 0.0)
-            continue;
         const double wRe = ws.leftRe[k], wIm = ws.leftIm[k], wR = ws.right[k];
         const double lr = ws.lRe[k], li = ws.lIm[k], rr = ws.rRe[k], ri = ws.rIm[k];
         // p = gain · (conj(left weight)·L + right weight·R): the share of the component that
@@ -331,8 +360,8 @@ void SoftReducer::ProcessHop(std::int32_t framePairs, const SoftSettings& settin
     }
 
     ws.fft.Inverse(re, im);
-    // Hann in and out at a quarter-window hop add up to 1.5.
-    const double scale = 1.0 / (1.5 * w);
+    // The two square-root Hann windows at a half-window hop add up to one.
+    const double scale = 1.0 / w;
     for (std::size_t i = 0; i < uw; ++i) {
         ws.accL[i] += re[i] * ws.window[i] * scale;
         ws.accR[i] += im[i] * ws.window[i] * scale;

@@ -1,16 +1,17 @@
-// SoftReducer: the soft reduction mode. A windowed short-time transform (Hann, 75 % overlap)
-// of W = N/4 points per hop of W/4 sample pairs. Per bin, the channels' statistics smoothed
-// over three bins and a few hops give the strongest coherent component and its direction;
-// the closer that direction's level and phase difference are to the target's (A and P set
-// the tolerances) and the more coherent the channels, the larger the share of that component
-// taken out of both channels. What is not coherent (panned sound, stereo reverb) stays, and
-// so does every bin outside the band.
+// SoftReducer: the soft reduction mode. A windowed short-time transform of W = N/4 points per
+// hop of W/2 sample pairs (the square root of Hann on analysis and on synthesis, which add up
+// to one at half overlap). Per bin, the channels' statistics smoothed over three bins and a
+// few hops give the strongest coherent component and its direction; the closer that
+// direction's level and phase difference are to the target's (A and P set the tolerances)
+// and the more coherent the channels, the larger the share of that component taken out of
+// both channels. What is not coherent (panned sound, stereo reverb) stays, and
+// so does every bin outside the band, where nothing is worked out.
 //
 // The target is found within the level tolerance around the set position: the level at which
 // the coherent in-band energy of the last seconds gathers most, so a voice mixed a few dB off
 // the set position is taken out as fully as a centred one.
 //
-// It works hop by hop on input the caller has framed: each hop takes W/4 sample pairs and
+// It works hop by hop on input the caller has framed: each hop takes W/2 sample pairs and
 // gives back as many, W = N/4 pairs behind the input (the same quarter frame the exact mode
 // runs behind), starting with W pairs of silence after a reset.
 //
@@ -51,7 +52,7 @@ class SoftReducer {
     // Frame lengths N the mode runs at: the exact mode's, from 64 pairs on (shorter ones
     // leave no room for a window).
     static bool Supports(std::int32_t framePairs);
-    static std::int32_t HopPairs(std::int32_t framePairs) { return framePairs / 16; }
+    static std::int32_t HopPairs(std::int32_t framePairs) { return framePairs / 8; }
 
     // Makes the storage of a frame length ahead of the first hop that needs it.
     void Prepare(std::int32_t framePairs);
@@ -80,6 +81,7 @@ class SoftReducer {
     std::array<std::atomic<Workspace*>, kSizeSlots> FWorkspaces{};
     Workspace* FCurrent = nullptr;
     bool FResetPending = true;
+    std::size_t FBandFirst = 0, FBandLast = 0; // the bins the statistics were kept for
     std::array<double, 2 * kSearchSteps + 1> FVotes{};
     double FTargetShiftDb = 0.0;
     double FVotedPan = 0.0, FVotedTolerance = 0.0; // what the votes were cast against

@@ -1,6 +1,8 @@
 // The soft reduction mode through the processor: what it removes and keeps, inverse mode,
 // and the aligned export.
 #include "dsp/ReduceOffline.h"
+#include "tests/dsp_reduce/CountingLocks.h"
+#include "tests/dsp_reduce/FailingAllocation.h"
 #include "tests/dsp_reduce/ReduceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +71,11 @@ TEST_P(SoftTone, RemovesTheTargetAndKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Tones, SoftTone,
     ::testing::Values(ToneCase{"CentredInBandRemoved", kBin, 0.3, 0.3, 0, 0, 70, true},
+                      // The statistics' single precision and floors, at both ends of the range.
+                      ToneCase{"QuietCentredRemoved", kBin, 0.002, 0.002, 0, 0, 70, true},
+                      ToneCase{"FullScaleCentredRemoved", kBin, 0.99, 0.99, 0, 0, 70, true},
                       ToneCase{"HardLeftKept", kBin, 0.3, 0.0, 0, 0, 70, false},
+                      ToneCase{"QuietHardLeftKept", kBin, 0.002, 0.0, 0, 0, 70, false},
                       ToneCase{"Panned10dBKeptWithNarrowTolerance", kBin, 0.3, 0.095, 0, 0, 20,
                                false},
                       ToneCase{"CentredBelowBandKept", kLowBin, 0.3, 0.3, 0, 0, 70, false},
@@ -80,6 +86,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"Left6dBFoundFromTheCentre", kBin, 0.3, 0.15, 0, 0, 70, true},
                       ToneCase{"Left6dBKeptWhenRightTargeted", kBin, 0.3, 0.15, 0, 6, 20, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The band moved over a centred tone mid-run: kept while outside, removed once its bin is
+// inside and its statistics, started afresh, have settled.
+TEST(SoftMode, BandMovedOverATonePartWayThrough) {
+    const Pcm input = Tones(24 * kWindow, kWindow, {{kBin, 0.3, 0.3}});
+    ReduceParams params;
+    UseSoftMode(params);
+    params.VRBand1 = 3000.0; // the tone, about 2 kHz, below the band
+    ReduceProcessor processor(params);
+    Pcm out;
+    AlignedReducer aligned(processor, [&](const std::uint8_t* d, std::uint32_t len) {
+        out.insert(out.end(), d, d + len);
+    });
+    const std::size_t half = input.size() / 2;
+    aligned.Feed(std::span(input).first(half));
+    params.VRBand1 = 200.0;
+    aligned.Feed(std::span(input).subspan(half));
+    aligned.Finish();
+    ASSERT_EQ(out.size(), input.size());
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel);
+        const double before = ToneAmplitude(input, channel, 0, kWindow, kBin);
+        // The change reaches the output a window late: measured well clear of it.
+        EXPECT_NEAR(ToneAmplitude(out, channel, 8 * kWindow, kWindow, kBin), before, before * 0.05);
+        EXPECT_LT(ToneAmplitude(out, channel, 21 * kWindow, kWindow, kBin), before * 0.0316);
+    }
+}
 
 // What inverse mode gives is what normal mode took away: the two add up to the input.
 TEST(SoftMode, InverseAndNormalAddUpToTheInput) {
@@ -133,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, SoftAligned,
                          ::testing::Values(AlignedSoftCase{10 * kN + 78, 88200, kN},
                                            AlignedSoftCase{10 * kN + 78, 4 * 333, kN},
                                            AlignedSoftCase{3 * kN, 88200, 2 * kN},
+                                           // The shortest frame it takes, and a long one.
+                                           AlignedSoftCase{40 * 64 + 3, 4 * 100, 64},
+                                           AlignedSoftCase{3 * 65536 + 5, 88200, 65536},
                                            AlignedSoftCase{100, 88200, kN},
                                            AlignedSoftCase{0, 88200, kN}),
                          [](const auto& row) {
@@ -153,6 +189,59 @@ TEST(SoftMode, SwitchingModeMidRunKeepsTheStreamGoing) {
         static_cast<std::int64_t>(input.size()) - p.processor.SoundQueue().TrueLength();
     EXPECT_LT(p.processor.SoundQueue().TrueLength(), kN / 4); // under one soft hop waits
     EXPECT_EQ(static_cast<std::int64_t>(p.playback.size()), expected);
+}
+
+// Once a prepared length has run a few hops, the soft mode neither allocates nor frees nor
+// takes a lock, at the shortest frame, the default and a long one: with the band moved, the
+// mode switched away and back, and the target moved, all in the middle of the run.
+TEST(SoftMode, SteadyStateAllocatesNothingAndTakesNoLock) {
+    struct Case {
+        std::int32_t n;
+        std::size_t blockBytes;
+    };
+    for (const Case c : {Case{64, 256}, Case{16384, 1764}, Case{65536, 88200}}) {
+        SCOPED_TRACE(c.n);
+        ReduceParams params;
+        UseSoftMode(params);
+        params.VRFFTPoint = 4096;
+        ReduceProcessor processor(params);
+        processor.ChangeFrameSize(c.n); // the UI thread's part
+        std::size_t sent = 0;
+        const ReduceSink sink = [&](const std::uint8_t*, std::uint32_t len) { sent += len; };
+        const std::size_t frameBytes = 4 * static_cast<std::size_t>(c.n);
+        const Pcm input = MusicLike(8 * frameBytes / 4 + 8 * c.blockBytes, 34);
+        Pcm block(c.blockBytes);
+        std::size_t at = 0;
+        const auto next = [&] {
+            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), c.blockBytes,
+                        block.begin());
+            at += c.blockBytes;
+            processor.ProcessTo(sink, block.data(), static_cast<std::uint32_t>(block.size()));
+        };
+        while (sent < frameBytes)
+            next(); // warm-up
+
+        const std::size_t allocations = gAllocations.load(), releases = gReleases.load();
+        const std::size_t sentBefore = sent;
+        StartCountingLocks();
+        while (at + c.blockBytes <= 3 * frameBytes)
+            next();
+        params.VRBand1 = 1000.0;
+        next();
+        params.VRMode = ReduceMode::Exact;
+        next();
+        params.VRMode = ReduceMode::Soft;
+        params.VRPanPot = 6.0;
+        while (at + c.blockBytes <= input.size())
+            next();
+        const std::size_t locks = StopCountingLocks();
+        EXPECT_EQ(gAllocations.load() - allocations, 0u);
+        EXPECT_EQ(gReleases.load() - releases, 0u);
+        if (LockCountingAvailable()) {
+            EXPECT_EQ(locks, 0u);
+        }
+        EXPECT_GE(sent - sentBefore, 4 * frameBytes); // hops did run
+    }
 }
 
 } // namespace
