@@ -415,8 +415,9 @@ TEST(ReduceFailures, FaultMakingALengthsStorageDropsOnlyThatBlock) {
 
 // Once a prepared length has run a frame or two, a call neither allocates nor frees nor
 // takes a lock: the audio thread must not wait on the allocator or on another thread.
-// Playback-sized and export-sized blocks, both modes, the reduction switched off and on
-// again, a song's end pushed out with zeros, and the UI thread's requests to empty the queues.
+// The exact mode (the soft mode has its own test): playback-sized and export-sized blocks,
+// removal and inverse, the reduction switched off and on again, a song's end pushed out with
+// zeros, and the UI thread's requests to empty the queues.
 TEST(ReduceRealTime, SteadyStateAllocatesNothingAndTakesNoLock) {
     if (LockCountingAvailable()) {
         // The count sees a lock taken the ordinary way.
