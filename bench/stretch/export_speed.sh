@@ -29,6 +29,6 @@ for engine in standard hq; do
 done
 if command -v rubberband >/dev/null; then
   /usr/bin/time -f "%U %S" -o "$dir/time" rubberband -q -3 -p 3 "$dir/song.wav" "$dir/out_tool.wav" \
-    >/dev/null
+    >/dev/null 2>&1
   report "rubberband -3"
 fi
