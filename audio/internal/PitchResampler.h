@@ -5,8 +5,9 @@
 //
 // At ratio 1 after a reset the frames pass through untouched.
 //
-// Threads: one user at a time. prepare() allocates; setRatio() only for ratios beyond a
-// twelfth of an octave's reach it has not met before, the other calls never.
+// Threads: one user at a time. prepare() allocates; setRatio() only below 1/2 (a key more
+// than an octave up) and lower than any ratio before; put() and take() never while take() is
+// called after each put() until it gives nothing.
 #pragma once
 
 #include <cstddef>
