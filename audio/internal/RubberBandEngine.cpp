@@ -2,6 +2,12 @@
 // standard engine's processor time. Channels are processed together (as mid and side), so
 // what both channels share goes through as one signal: the reduction relies on it cancelling
 // in left - right.
+//
+// The stretcher only stretches; the key comes from resampling, before it when the key goes up
+// (its input shrinks) and after it when the key goes down, so it analyses the fewest frames.
+// The library's own resampling in real-time mode recomputes its filter for every sample and
+// took a sixth of the engine's time.
+#include "audio/internal/PitchResampler.h"
 #include "audio/internal/StretchEngine.h"
 
 #include <rubberband/RubberBandStretcher.h>
@@ -19,10 +25,10 @@ using RubberBand::RubberBandStretcher;
 // The most frames handed to the stretcher or taken from it at once.
 constexpr size_t kBlock = 1024;
 
-// Single threaded: the tempo stream's caller is the one thread it may use. Formants are not
-// preserved and pitch is left at its default method: on a transposed triad either option
-// raised the energy off the partials from about -70 dB to about -40 dB and cost a tenth
-// more processor time.
+// Single threaded: the tempo stream's caller is the one thread it may use. The stretcher is
+// never asked to transpose, so its pitch and formant options have nothing to act on (formant
+// preservation, tried when it did transpose, raised the energy off a transposed triad's
+// partials from about -70 dB to about -40 dB).
 constexpr RubberBandStretcher::Options kOptions =
     RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
     RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionChannelsTogether;
@@ -33,6 +39,10 @@ class RubberBandEngine final : public StretchEngine {
         chans_ = chans;
         stretcher_ = std::make_unique<RubberBandStretcher>(rate, chans, kOptions);
         stretcher_->setMaxProcessSize(kBlock);
+        before_.prepare(chans, kBlock);
+        after_.prepare(chans, kBlock);
+        resampled_.resize(kBlock * chans);
+        stretched_.resize(kBlock * chans);
         planes_.assign(chans, std::vector<float>(kBlock));
         pointers_.resize(chans);
         for (uint32_t c = 0; c < chans; ++c)
@@ -43,8 +53,12 @@ class RubberBandEngine final : public StretchEngine {
 
     void setTempoAndPitch(float tempoPercent, float semitones) override {
         speed_ = 1.0 + static_cast<double>(tempoPercent) / 100.0;
-        stretcher_->setTimeRatio(1.0 / speed_);
-        stretcher_->setPitchScale(std::pow(2.0, static_cast<double>(semitones) / 12.0));
+        const double pitch = std::pow(2.0, static_cast<double>(semitones) / 12.0);
+        // Either way round the stretcher lengthens by pitch / speed and the resampling
+        // shortens by the pitch.
+        stretcher_->setTimeRatio(pitch / speed_);
+        before_.setRatio(pitch > 1.0 ? 1.0 / pitch : 1.0);
+        after_.setRatio(pitch < 1.0 ? 1.0 / pitch : 1.0);
     }
 
     size_t latency() const override { return stretcher_->getStartDelay(); }
@@ -54,7 +68,7 @@ class RubberBandEngine final : public StretchEngine {
             // Padding the start and dropping the delay (both for the settings now in force)
             // aligns the first output frame with the first input frame.
             padded_ = true;
-            feed(nullptr, stretcher_->getPreferredStartPad());
+            stretch(nullptr, stretcher_->getPreferredStartPad());
             toDrop_ = stretcher_->getStartDelay();
         }
         feed(interleaved, frames);
@@ -92,6 +106,8 @@ class RubberBandEngine final : public StretchEngine {
 
     void reset() override {
         stretcher_->reset();
+        before_.reset();
+        after_.reset();
         output_.clear();
         read_ = 0;
         owed_ = 0.0;
@@ -104,6 +120,23 @@ class RubberBandEngine final : public StretchEngine {
   private:
     // Null input: silence.
     void feed(const float* interleaved, size_t frames) {
+        while (frames > 0) {
+            const size_t n = std::min(frames, kBlock);
+            before_.put(interleaved, n);
+            for (;;) {
+                const size_t got = before_.take(resampled_.data(), kBlock);
+                if (got == 0)
+                    break;
+                stretch(resampled_.data(), got);
+            }
+            if (interleaved)
+                interleaved += n * chans_;
+            frames -= n;
+        }
+    }
+
+    // Straight into the stretcher; null input: silence.
+    void stretch(const float* interleaved, size_t frames) {
         while (frames > 0) {
             const size_t n = std::min(frames, kBlock);
             for (uint32_t c = 0; c < chans_; ++c)
@@ -126,19 +159,35 @@ class RubberBandEngine final : public StretchEngine {
             stretcher_->retrieve(pointers_.data(), n);
             const size_t skip = std::min(n, toDrop_);
             toDrop_ -= skip;
-            if (read_ > 0 && read_ == output_.size()) {
-                output_.clear();
-                read_ = 0;
-            }
             for (size_t i = skip; i < n; ++i)
                 for (uint32_t c = 0; c < chans_; ++c)
-                    output_.push_back(planes_[c][i]);
-            given_ += n - skip;
+                    stretched_[(i - skip) * chans_ + c] = planes_[c][i];
+            after_.put(stretched_.data(), n - skip);
+            collect();
+        }
+    }
+
+    // What the resampling after the stretcher can give, onto the output.
+    void collect() {
+        if (read_ > 0 && read_ == output_.size()) {
+            output_.clear();
+            read_ = 0;
+        }
+        for (;;) {
+            const size_t old = output_.size();
+            output_.resize(old + kBlock * chans_);
+            const size_t got = after_.take(output_.data() + old, kBlock);
+            output_.resize(old + got * chans_);
+            given_ += got;
+            if (got < kBlock)
+                return;
         }
     }
 
     uint32_t chans_ = 0;
     std::unique_ptr<RubberBandStretcher> stretcher_;
+    PitchResampler before_, after_;
+    std::vector<float> resampled_, stretched_; // interleaved, between the stages
     std::vector<std::vector<float>> planes_;
     std::vector<float*> pointers_;
     std::vector<float> output_; // interleaved, from read_ on not yet taken

@@ -172,6 +172,40 @@ TEST_P(TempoEngine, WhatBothChannelsShareStaysCentred) {
     EXPECT_LT(20 * std::log10(difference / sum), -40.0) << "sum " << sum;
 }
 
+double Rms(const std::vector<int16_t>& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(s[2 * i]) * s[2 * i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+struct HighToneCase {
+    const char* name;
+    double hz;
+    float key;
+    double minDb, maxDb; // the output's level against the input's
+};
+
+TEST_P(TempoEngine, KeyKeepsHighTonesAndFoldsNothingBack) {
+    // A tone moved within the band keeps its level; one moved past half the sampling rate is
+    // gone, not folded back down as a tone that was never there.
+    for (const HighToneCase& t :
+         {HighToneCase{"kept_up", 10000, 3, -2, 2}, HighToneCase{"kept_down", 15000, -5, -2, 2},
+          HighToneCase{"gone", 19500, 3, -200, -30}}) {
+        SCOPED_TRACE(t.name);
+        Chain c;
+        open(c, std::string("high_") + t.name, Sine(kRate, t.hz));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, t.key));
+        const auto out = decodeAll(c.tempo, 8192);
+        const size_t frames = out.size() / 2;
+        ASSERT_GT(frames, kRate / 2);
+        const double db = 20 * std::log10(std::max(Rms(out, frames / 4, frames * 3 / 4), 1e-3) /
+                                          (12000.0 / std::sqrt(2.0)));
+        EXPECT_GE(db, t.minDb);
+        EXPECT_LE(db, t.maxDb);
+    }
+}
+
 // The largest step between neighbouring second differences shows a click far above a tone's
 // own curvature.
 double LargestCurvature(const std::vector<int16_t>& s, size_t from, size_t to) {

@@ -42,6 +42,7 @@ struct Steady {
     bool reduction;
     std::int32_t n;
     double key;
+    bool highQuality = false;
 };
 
 class RealTime : public ::testing::TestWithParam<Steady> {};
@@ -58,6 +59,7 @@ TEST_P(RealTime, TheRenderThreadNeitherAllocatesNorWaitsOverASecondOfPlayback) {
         chain.Params().VREnable = c.reduction;
         chain.Processor().ChangeFrameSize(c.n);
         chain.Params().VRKeyChange = c.key;
+        chain.Params().VRHighQuality = c.highQuality;
         ChainControls controls;
         controls.Path = path;
         chain.Play(controls);
@@ -89,6 +91,8 @@ const Steady kSteady[] = {
     {"ReductionOffN16384", false, 16384, 0.0},
     {"ReductionOnN32768", true, 32768, 0.0},
     {"ReductionOnN8192KeyUp", true, 8192, 2.0},
+    {"ReductionOnN32768HighQualityKeyUp", true, 32768, 3.0, true},
+    {"ReductionOnN32768HighQualityKeyDown", true, 32768, -3.0, true},
 };
 INSTANTIATE_TEST_SUITE_P(Playback, RealTime, ::testing::ValuesIn(kSteady),
                          [](const auto& row) { return std::string(row.param.name); });
