@@ -8,7 +8,7 @@
 // Output runs one quarter frame (N bytes) behind the input.
 //
 // VRMode Soft hands the framing to SoftReducer: the same queue in, the same quarter frame
-// behind, the output in hops of N/16 pairs, so playback, its held-back end and the aligned
+// behind, the output in hops of N/8 pairs, so playback, its held-back end and the aligned
 // export treat both modes alike. Frame lengths SoftReducer does not take run the exact way.
 //
 // Threads: Process and ProcessTo run on the audio thread (or, for an export, on the export's
