@@ -6,6 +6,7 @@
 #include "tests/dsp_reduce/FailingAllocation.h"
 #include "tests/dsp_reduce/LiteralReduce.h"
 #include "tests/dsp_reduce/ReduceTestSupport.h"
+#include "tests/dsp_reduce/SteadyFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -442,41 +443,25 @@ TEST(ReduceRealTime, SteadyStateAllocatesNothingAndTakesNoLock) {
         params.VRFFTPoint = 4096;
         ReduceProcessor processor(params);
         processor.ChangeFrameSize(c.n); // the UI thread's part
-        std::size_t sent = 0;
-        const ReduceSink sink = [&](const std::uint8_t*, std::uint32_t len) { sent += len; };
         const std::size_t frameBytes = 4 * static_cast<std::size_t>(c.n);
-        const Pcm input = MusicLike(12 * frameBytes / 4 + 8 * c.blockBytes, 12);
-        Pcm block(c.blockBytes), zeros(2 * frameBytes);
-        std::size_t at = 0;
-        const auto next = [&] {
-            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), c.blockBytes,
-                        block.begin());
-            at += c.blockBytes;
-            processor.ProcessTo(sink, block.data(), static_cast<std::uint32_t>(block.size()));
-        };
-        while (sent < 2 * frameBytes)
-            next(); // warm-up: the first frames
+        SteadyFeed feed(processor, MusicLike(12 * frameBytes / 4 + 8 * c.blockBytes, 12),
+                        c.blockBytes);
+        Pcm zeros(2 * frameBytes);
+        while (feed.Sent() < 2 * frameBytes)
+            feed.Next(); // warm-up: the first frames
 
-        const std::size_t allocations = gAllocations.load(), releases = gReleases.load();
-        const std::size_t sentBefore = sent;
-        StartCountingLocks();
-        while (at + c.blockBytes <= 10 * frameBytes)
-            next();
+        const std::size_t sentBefore = feed.Sent();
+        NothingTaken watch;
+        feed.NextUntil(10 * frameBytes);
         params.VREnable = false;
-        next();
+        feed.Next();
         params.VREnable = true;
         processor.RequestEmptyOverlap();
-        next();
-        while (at + c.blockBytes <= input.size())
-            next();
-        processor.ProcessTo(sink, zeros.data(), static_cast<std::uint32_t>(zeros.size()));
-        const std::size_t locks = StopCountingLocks();
-        EXPECT_EQ(gAllocations.load() - allocations, 0u);
-        EXPECT_EQ(gReleases.load() - releases, 0u);
-        if (LockCountingAvailable()) {
-            EXPECT_EQ(locks, 0u);
-        }
-        EXPECT_GE(sent - sentBefore, 6 * frameBytes); // frames did run
+        feed.Next();
+        feed.NextUntil(SIZE_MAX);
+        feed.Send(zeros);
+        watch.Expect();
+        EXPECT_GE(feed.Sent() - sentBefore, 6 * frameBytes); // frames did run
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/dsp_reduce/CountingLocks.h"
 #include "tests/dsp_reduce/FailingAllocation.h"
 #include "tests/dsp_reduce/ReduceTestSupport.h"
+#include "tests/dsp_reduce/SteadyFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -206,41 +207,24 @@ TEST(SoftMode, SteadyStateAllocatesNothingAndTakesNoLock) {
         params.VRFFTPoint = 4096;
         ReduceProcessor processor(params);
         processor.ChangeFrameSize(c.n); // the UI thread's part
-        std::size_t sent = 0;
-        const ReduceSink sink = [&](const std::uint8_t*, std::uint32_t len) { sent += len; };
         const std::size_t frameBytes = 4 * static_cast<std::size_t>(c.n);
-        const Pcm input = MusicLike(8 * frameBytes / 4 + 8 * c.blockBytes, 34);
-        Pcm block(c.blockBytes);
-        std::size_t at = 0;
-        const auto next = [&] {
-            std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(at), c.blockBytes,
-                        block.begin());
-            at += c.blockBytes;
-            processor.ProcessTo(sink, block.data(), static_cast<std::uint32_t>(block.size()));
-        };
-        while (sent < frameBytes)
-            next(); // warm-up
+        SteadyFeed feed(processor, MusicLike(8 * frameBytes / 4 + 8 * c.blockBytes, 34),
+                        c.blockBytes);
+        while (feed.Sent() < frameBytes)
+            feed.Next(); // warm-up
 
-        const std::size_t allocations = gAllocations.load(), releases = gReleases.load();
-        const std::size_t sentBefore = sent;
-        StartCountingLocks();
-        while (at + c.blockBytes <= 3 * frameBytes)
-            next();
+        const std::size_t sentBefore = feed.Sent();
+        NothingTaken watch;
+        feed.NextUntil(3 * frameBytes);
         params.VRBand1 = 1000.0;
-        next();
+        feed.Next();
         params.VRMode = ReduceMode::Exact;
-        next();
+        feed.Next();
         params.VRMode = ReduceMode::Soft;
         params.VRPanPot = 6.0;
-        while (at + c.blockBytes <= input.size())
-            next();
-        const std::size_t locks = StopCountingLocks();
-        EXPECT_EQ(gAllocations.load() - allocations, 0u);
-        EXPECT_EQ(gReleases.load() - releases, 0u);
-        if (LockCountingAvailable()) {
-            EXPECT_EQ(locks, 0u);
-        }
-        EXPECT_GE(sent - sentBefore, 4 * frameBytes); // hops did run
+        feed.NextUntil(SIZE_MAX);
+        watch.Expect();
+        EXPECT_GE(feed.Sent() - sentBefore, 4 * frameBytes); // hops did run
     }
 }
 
