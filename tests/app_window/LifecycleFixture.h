@@ -1,9 +1,12 @@
 #pragma once
 // A main window opened and closed like the program does it, over a settings file in a fresh
-// folder of its own; failures shown by the application's error display are collected.
+// folder of its own; failures shown by the application's error display are collected. The
+// audio driver a test chooses (SDL_AUDIODRIVER) is put back after it.
+#include "app/widgets/PictureButton.h"
 #include "app/window/ApplicationError.h"
 #include "tests/support/window/FormFixture.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -16,6 +19,7 @@ class LifecycleTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         previousSettings = qgetenv("CORVANEL_SETTINGS");
+        previousDriver = qgetenv("SDL_AUDIODRIVER");
         UseSettingsFile(Folder() / "corvanel.ini");
         corvanel::window::SetApplicationPrompts(&applicationPrompts);
     }
@@ -24,6 +28,7 @@ class LifecycleTest : public ::testing::Test {
         form.reset();
         corvanel::window::SetApplicationPrompts(nullptr);
         qputenv("CORVANEL_SETTINGS", previousSettings);
+        qputenv("SDL_AUDIODRIVER", previousDriver);
     }
 
     std::filesystem::path Folder() const { return folder.path().toStdString(); }
@@ -63,11 +68,17 @@ class LifecycleTest : public ::testing::Test {
         Open();
     }
 
+    // Playback as the user starts it: a path in the box, then the play button.
+    void Play(const QString& path) {
+        form->Edit1->setText(path);
+        form->ProcessingButton->click();
+    }
+
     // The application's error display.
     ScriptedPrompts applicationPrompts;
     QStringList& errors = applicationPrompts.failures;
     QTemporaryDir folder;
-    QByteArray previousSettings;
+    QByteArray previousSettings, previousDriver;
     std::filesystem::path settings;
     std::unique_ptr<TForm1> form;
     ScriptedPrompts* prompts = nullptr;

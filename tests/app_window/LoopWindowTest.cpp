@@ -59,17 +59,8 @@ bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds limit 
 
 class LoopWindowTest : public LifecycleTest {
   protected:
-    void SetUp() override {
-        LifecycleTest::SetUp();
-        previousDriver = qgetenv("SDL_AUDIODRIVER");
-    }
-    void TearDown() override {
-        LifecycleTest::TearDown();
-        qputenv("SDL_AUDIODRIVER", previousDriver);
-    }
     void Play(const QString& path) {
-        form->Edit1->setText(path);
-        form->ProcessingButton->click();
+        LifecycleTest::Play(path);
         ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     }
     // Presses A once playback has reached `a` seconds, then B at `b`.
@@ -80,7 +71,6 @@ class LoopWindowTest : public LifecycleTest {
         form->LoopBButton->click();
         ASSERT_TRUE(form->Loop().Looping());
     }
-    QByteArray previousDriver;
 };
 
 // Once B is set the device plays A again, and again at B; at each seam the tone runs on without a

@@ -72,25 +72,7 @@ float Attribute(DWORD handle, DWORD attrib) {
     return value;
 }
 
-class PlaybackTest : public LifecycleTest {
-  protected:
-    void SetUp() override {
-        LifecycleTest::SetUp();
-        previousDriver = qgetenv("SDL_AUDIODRIVER");
-    }
-    void TearDown() override {
-        LifecycleTest::TearDown();
-        qputenv("SDL_AUDIODRIVER", previousDriver);
-    }
-
-    // Playback as the user starts it: a path in the box, then the play button.
-    void Play(const QString& path) {
-        form->Edit1->setText(path);
-        form->ProcessingButton->click();
-    }
-
-    QByteArray previousDriver;
-};
+using PlaybackTest = LifecycleTest;
 
 // After the play button the tempo stream plays; once the file has ended it is stopped, and
 // what the device played is the reduced audio.
