@@ -1,6 +1,7 @@
 #include "engine/LiveRender.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,23 @@ constexpr int kMaxStepsPerCall = 48;
 // Beyond what a call needs, it renders ahead at most this many post-tempo frames for each frame
 // asked: enough to get ahead, small enough that one call's work stays short.
 constexpr std::int64_t kReadAheadPerFrameAsked = 2;
+// What a call pulls at most to keep the rendering ahead for a slow engine, per frame asked:
+// more would outrun the engine's speed on a busy machine.
+constexpr std::int64_t kRenderAheadPerFrameAsked = 1;
+
+// A retune of the high-quality engine: what the engine pads its start with and holds back
+// before its first frame (post-tempo frames), the wall time a post-tempo frame is assumed to
+// take until one has been measured (a quarter of real time), the share of the wall time the
+// preparation is counted to get, and the most kept rendered ahead for it.
+constexpr std::int64_t kSlowEngineStartFrames = 4096;
+constexpr double kAssumedRealTimeShare = 0.25;
+constexpr double kPreparationShare = 0.6;
+constexpr std::int64_t kMostAheadMilliseconds = 1000;
+// Each pull's pace moves the measured one by this share (a pull the system held up stays one
+// among many).
+constexpr double kPaceWeight = 0.05;
+// Candidate takeover frames are this far apart.
+constexpr std::int64_t kTakeoverStep = 256;
 
 std::int64_t RingFrames(const ReduceParams& program) {
     const std::int32_t n = std::max(kLongestFrame, program.VRFFTPoint.load());
@@ -42,7 +60,8 @@ LiveRender::LiveRender(HSTREAM tempo, const ReduceParams& program, std::uint32_t
     FSink = [this](const std::uint8_t* data, std::uint32_t length) { Collect(data, length); };
     FApplied = Read(program);
     Apply(FApplied);
-    FSegmentRatio = 1.0 + FApplied.Tempo / 100.0;
+    FSegment.Ratio = 1.0 + FApplied.Tempo / 100.0;
+    FOldSegment = FSegment;
     FProduced = -Delay();
 }
 
@@ -80,17 +99,27 @@ void LiveRender::Apply(const Settings& s) {
     FParams.VRFFTPoint.store(s.N, std::memory_order_release);
 }
 
+namespace {
+// The processor's output runs a quarter frame behind its input.
+std::int64_t DelayOf(bool enable, std::int32_t n) {
+    return enable && ReduceProcessor::IsValidFrameSize(n) ? n / 4 : 0;
+}
+bool PassesThrough(double key, double tempo) {
+    return key == 0.0 && tempo == 0.0;
+}
+} // namespace
+
 std::int64_t LiveRender::Delay() const {
-    // The processor's output runs a quarter frame behind its input.
-    if (!FApplied.Enable || !ReduceProcessor::IsValidFrameSize(FApplied.N))
-        return 0;
-    return FApplied.N / 4;
+    return DelayOf(FApplied.Enable, FApplied.N);
+}
+
+std::int64_t LiveRender::Segment::SourceAt(std::int64_t t) const {
+    const double at = static_cast<double>(Source) + static_cast<double>(t - Start) * Ratio;
+    return std::max<std::int64_t>(0, std::llround(at));
 }
 
 std::int64_t LiveRender::SourceAt(std::int64_t t) const {
-    const double at = static_cast<double>(FSegmentSource) +
-                      static_cast<double>(t - FSegmentStart) * FSegmentRatio;
-    return std::max<std::int64_t>(0, std::llround(at));
+    return (t < FSegment.Start ? FOldSegment : FSegment).SourceAt(t);
 }
 
 std::int64_t LiveRender::SourceFrameOf(std::int64_t handedOut) const {
@@ -161,14 +190,18 @@ std::int64_t LiveRender::HandOut(std::int16_t* out, std::int64_t frames) {
          step < kMaxStepsPerCall && FOut.Size() < frames + FFadeFrames && !AllRendered(); ++step)
         if (!RenderStep())
             break;
+    RenderAhead(frames);
     ReadAhead(kReadAheadPerFrameAsked * frames);
-    CrossFade();
-    const std::int64_t n = std::min(frames, FOut.Size());
+    CrossFade(frames);
+    std::int64_t n = std::min(frames, FOut.Size());
+    if (FFadeLength > 0)
+        n = std::min(n, FFadeAt - FOut.Begin()); // not past a takeover yet to be faded in
     if (n > 0) {
         Handout& h = FHandouts[FHandoutCount.load(std::memory_order_relaxed) % FHandouts.size()];
         h.Out.store(FHandedOut, std::memory_order_relaxed);
         h.Source.store(SourceAt(FOut.Begin()), std::memory_order_relaxed);
-        h.Ratio.store(FSegmentRatio, std::memory_order_relaxed);
+        h.Ratio.store((FOut.Begin() < FSegment.Start ? FOldSegment : FSegment).Ratio,
+                      std::memory_order_relaxed);
         FHandoutCount.fetch_add(1, std::memory_order_release);
         FHandedOut += n;
     }
@@ -184,17 +217,30 @@ void LiveRender::SetLoop(std::uint64_t fromBytes, std::uint64_t toBytes) {
     FLoop.store(frames(fromBytes) << 32 | frames(toBytes), std::memory_order_release);
 }
 
-std::int64_t LiveRender::Crossing(std::int64_t from, std::int64_t b) const {
+std::int64_t LiveRender::Segment::Crossing(std::int64_t from, std::int64_t b) const {
     if (SourceAt(from) >= b)
         return -1;
-    auto t = FSegmentStart + static_cast<std::int64_t>(std::ceil(
-                                 static_cast<double>(b - FSegmentSource) / FSegmentRatio));
+    auto t = Start + static_cast<std::int64_t>(std::ceil(static_cast<double>(b - Source) / Ratio));
     t = std::max(t, from + 1);
     while (t > from + 1 && SourceAt(t - 1) >= b)
         --t;
     while (SourceAt(t) < b)
         ++t;
     return t;
+}
+
+std::int64_t LiveRender::Crossing(std::int64_t from, std::int64_t b) const {
+    if (from < FSegment.Start) {
+        // The old rendering plays up to a pending takeover: a crossing there counts; past
+        // it, the new rendering's (a takeover at or beyond B, as after a seek, plays on).
+        const std::int64_t t = FOldSegment.Crossing(from, b);
+        if (t >= 0 && t <= FSegment.Start)
+            return t;
+        if (FSegment.SourceAt(FSegment.Start) >= b)
+            return -1;
+        from = FSegment.Start;
+    }
+    return FSegment.Crossing(from, b);
 }
 
 void LiveRender::LoopBack(std::int64_t a) {
@@ -209,15 +255,17 @@ void LiveRender::LoopBack(std::int64_t a) {
     std::int64_t from = a;
     if (delay > 0) {
         const std::int64_t n = FApplied.N, hop = 3 * n / 4;
-        const auto need = static_cast<std::int64_t>(std::ceil(5.0 * n / 4 * FSegmentRatio));
+        const auto need = static_cast<std::int64_t>(std::ceil(5.0 * n / 4 * FSegment.Ratio));
         from = std::max<std::int64_t>(0, a - need) / hop * hop;
     }
-    const bool passThrough = FApplied.Key == 0.0 && FApplied.Tempo == 0.0;
+    const bool passThrough = PassesThrough(FApplied.Key, FApplied.Tempo);
     const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, from);
-    const std::int64_t start = at - std::llround(static_cast<double>(a - from) / FSegmentRatio);
-    FSegmentStart = at;
-    FSegmentSource = a;
-    FSkip = std::llround(static_cast<double>(preroll) / FSegmentRatio);
+    const std::int64_t start = at - std::llround(static_cast<double>(a - from) / FSegment.Ratio);
+    FSegment.Start = at;
+    FSegment.Source = a;
+    FOldSegment = FSegment;
+    FFadeAt = at;
+    FSkip = std::llround(static_cast<double>(preroll) / FSegment.Ratio);
     FTempoOut.Reset(start);
     FEnd = -1;
     if (!BASS_ChannelSetPosition(FTempo, static_cast<QWORD>(from - preroll) * 4, BASS_POS_BYTE)) {
@@ -228,6 +276,10 @@ void LiveRender::LoopBack(std::int64_t a) {
 }
 
 void LiveRender::CheckChanges() {
+    // A takeover still ahead is waited for; what came meanwhile is taken then, the latest
+    // values only.
+    if (FOut.Begin() < FLastChange)
+        return;
     const std::uint32_t seeks = FSeekRequests.load(std::memory_order_acquire);
     const Settings now = Read(FProgram);
     if (seeks != FSeeksSeen) {
@@ -241,16 +293,17 @@ void LiveRender::CheckChanges() {
 }
 
 void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) {
-    const std::int64_t at = FOut.Begin();
-    // What would have played next fades out under the new rendering.
-    FFadeLength = std::min(FFadeFrames, FOut.Size());
-    FOut.CopyOut(at, FFade.data(), FFadeLength);
-
-    const bool passThrough = s.Key == 0.0 && s.Tempo == 0.0;
+    const bool passThrough = PassesThrough(s.Key, s.Tempo);
     // The engine does not run while key and tempo are 0: its choice alone changes nothing.
     const bool engineChanged = s.HighQuality != FApplied.HighQuality && !passThrough;
-    const bool retune = seek || engineChanged || s.Key != FApplied.Key ||
-                        s.Tempo != FApplied.Tempo || at < FTempoOut.Begin() || at > FTempoOut.End();
+    const bool retuned =
+        seek || engineChanged || s.Key != FApplied.Key || s.Tempo != FApplied.Tempo;
+    const std::int64_t at = retuned ? TakeoverFrame(s) : FOut.Begin();
+    const bool retune = retuned || at < FTempoOut.Begin() || at > FTempoOut.End();
+    // What would have played from `at` on fades out under the new rendering.
+    FFadeAt = at;
+    FFadeLength = std::min(FFadeFrames, FOut.End() - at);
+    FOut.CopyOut(at, FFade.data(), FFadeLength);
     const std::int64_t source = seek ? seekFrame : SourceAt(at);
     FApplied = s;
     Apply(s);
@@ -260,10 +313,9 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
         BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_ENGINE,
                                  s.HighQuality ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
         const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, source);
-        FSegmentStart = at;
-        FSegmentSource = source;
-        FSegmentRatio = 1.0 + s.Tempo / 100.0;
-        FSkip = std::llround(static_cast<double>(preroll) / FSegmentRatio);
+        FOldSegment = FSegment; // still heard up to `at`
+        FSegment = {at, source, 1.0 + s.Tempo / 100.0};
+        FSkip = std::llround(static_cast<double>(preroll) / FSegment.Ratio);
         FTempoOut.Truncate(at);
         FEnd = -1;
         if (!BASS_ChannelSetPosition(FTempo, static_cast<QWORD>(source - preroll) * 4,
@@ -287,14 +339,105 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
     RestartAt(from, delay, at);
 }
 
+LiveRender::RetuneCost LiveRender::CostOfRetune(const Settings& s, std::int64_t at) const {
+    RetuneCost cost;
+    // The tempo stage is pulled a block at a time.
+    cost.Work = kBlockFrames + FFadeFrames;
+    if (!PassesThrough(s.Key, s.Tempo))
+        cost.Work +=
+            kSlowEngineStartFrames +
+            std::llround(static_cast<double>(kTempoPrerollFrames) / (1.0 + s.Tempo / 100.0));
+    const std::int64_t delay = DelayOf(s.Enable, s.N);
+    if (delay > 0) {
+        // The processor restarts on its grid before `at` (as ReRender does), and a hop's
+        // output ends `delay` before the input it took: the hops up to the one holding the
+        // fade's end are needed, and their output covers that much beyond `at`.
+        const std::int64_t hop = 3 * static_cast<std::int64_t>(s.N) / 4;
+        const std::int64_t from =
+            std::max<std::int64_t>(0, at - 5 * static_cast<std::int64_t>(s.N) / 4) / hop * hop;
+        const std::int64_t hops = (at + FFadeFrames + delay - from + hop - 1) / hop;
+        const std::int64_t input = from + hops * hop - at;
+        cost.Work += input;
+        cost.Covered = input - delay;
+    }
+    return cost;
+}
+
+double LiveRender::Pace() const {
+    // Wall frames a post-tempo frame of the engine is counted to take while the old rendering
+    // plays on: at its measured speed, with a share of the time for the rest, and never faster
+    // than the calls pull.
+    const double seconds = FSecondsPerFrame > 0.0
+                               ? FSecondsPerFrame
+                               : kAssumedRealTimeShare / static_cast<double>(FRate);
+    return std::max(seconds * static_cast<double>(FRate) / kPreparationShare,
+                    1.0 / static_cast<double>(kReadAheadPerFrameAsked + kRenderAheadPerFrameAsked));
+}
+
+std::int64_t LiveRender::AheadFrames() const {
+    if (!FApplied.HighQuality)
+        return 0;
+    // Enough for the costliest takeover at the frame length in force: the processor's part of
+    // the work at its worst (a whole hop past the fade's end), and the hop after it.
+    const std::int64_t delay = Delay();
+    const std::int64_t hop = delay > 0 ? 3 * static_cast<std::int64_t>(FApplied.N) / 4 : 0;
+    Settings unreduced = FApplied;
+    unreduced.Enable = false;
+    const std::int64_t work = CostOfRetune(unreduced, 0).Work + delay + 2 * hop;
+    return std::min<std::int64_t>(std::llround(static_cast<double>(work) * Pace()) + FFadeFrames,
+                                  FRate * kMostAheadMilliseconds / 1000);
+}
+
+std::int64_t LiveRender::TakeoverFrame(const Settings& s) const {
+    const std::int64_t begin = FOut.Begin();
+    if (!s.HighQuality || PassesThrough(s.Key, s.Tempo))
+        return begin;
+    // The first frame late enough that the engine's work is done by the time it is heard;
+    // where the first hop of the new rendering would end before the engine could make the
+    // next one, that one is counted too. The old rendering plays until then.
+    const double pace = Pace();
+    const std::int64_t hop =
+        DelayOf(s.Enable, s.N) > 0 ? 3 * static_cast<std::int64_t>(s.N) / 4 : 0;
+    const std::int64_t last = FOut.End() - FFadeFrames;
+    for (std::int64_t at = begin; at <= last; at += kTakeoverStep) {
+        const RetuneCost cost = CostOfRetune(s, at);
+        const bool nextHopToo = static_cast<double>(cost.Covered) < static_cast<double>(hop) * pace;
+        const std::int64_t work = cost.Work + (nextHopToo ? hop : 0);
+        if (static_cast<double>(at - begin) >= static_cast<double>(work) * pace)
+            return at;
+    }
+    return std::max(begin, last);
+}
+
 void LiveRender::RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at) {
     FProcessor.RequestEmptyQueues();
     FFed = fed;
     FProduced = fed - delay;
     FKeepFrom = at;
-    FOut.Reset(at);
+    // What the old rendering still plays before `at` stays.
+    FOut.Truncate(at);
     FLastChange = at;
     FReRenders.fetch_add(1, std::memory_order_relaxed);
+}
+
+void LiveRender::RenderAhead(std::int64_t frames) {
+    const std::int64_t target = frames + FFadeFrames + AheadFrames();
+    // The engine's work is spread over the calls, a few frames for each frame asked; feeding
+    // the processor what the tempo stage gave is quick.
+    std::int64_t budget = kRenderAheadPerFrameAsked * frames;
+    for (int step = 0; step < kMaxStepsPerCall && FOut.Size() < target && !AllRendered(); ++step) {
+        if (FFed < FTempoOut.End() || FEnd >= 0) {
+            if (!RenderStep())
+                return;
+            continue;
+        }
+        if (budget <= 0)
+            return;
+        const std::int64_t pull = std::min(budget, kBlockFrames);
+        budget -= pull;
+        if (!PullTempo(pull))
+            return;
+    }
 }
 
 bool LiveRender::RenderStep() {
@@ -331,7 +474,17 @@ void LiveRender::ReadAhead(std::int64_t budget) {
 }
 
 bool LiveRender::PullTempo(std::int64_t frames) {
+    const auto began = std::chrono::steady_clock::now();
     const DWORD got = FTempoReader.read(FBlock.data(), static_cast<DWORD>(frames * 4));
+    if (FApplied.HighQuality && !PassesThrough(FApplied.Key, FApplied.Tempo) && got > 0 &&
+        got != static_cast<DWORD>(-1)) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() /
+            static_cast<double>(got / 4);
+        FSecondsPerFrame = FSecondsPerFrame > 0.0
+                               ? FSecondsPerFrame + kPaceWeight * (seconds - FSecondsPerFrame)
+                               : seconds;
+    }
     if (got == static_cast<DWORD>(-1)) {
         FEnd = FTempoOut.End();
         return true;
@@ -370,11 +523,14 @@ void LiveRender::Collect(const std::uint8_t* data, std::uint32_t length) {
     FProduced += count;
 }
 
-void LiveRender::CrossFade() {
+void LiveRender::CrossFade(std::int64_t frames) {
     if (FFadeLength == 0)
         return;
-    const std::int64_t at = FOut.Begin();
-    const std::int64_t n = std::min(FFadeLength, FOut.Size());
+    const std::int64_t at = FFadeAt;
+    const std::int64_t ready = FOut.End() - at;
+    if (ready < FFadeLength && FOut.Begin() + frames <= at && !AllRendered())
+        return;
+    const std::int64_t n = std::min(FFadeLength, ready);
     for (std::int64_t i = 0; i < n; ++i) {
         const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(FFadeLength);
         std::int16_t* frame = FOut.Frame(at + i);

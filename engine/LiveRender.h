@@ -10,7 +10,11 @@
 //    the new values from the start;
 //  - key, tempo or their engine, and a seek: the tempo stream is moved to the source position of
 //    that point (or the sought one) and rendered again from there.
-// The old and the new rendering meet in a short linear cross-fade (kFadeMilliseconds). The
+// The old and the new rendering meet in a short linear cross-fade (kFadeMilliseconds). With the
+// high-quality engine, retuning takes longer than the lead ahead of the device: playback then
+// keeps more already rendered, and a retune takes over where that ends, early enough that the
+// engine has the time its measured speed asks for; the old rendering plays until then, and the
+// new one is prepared a block a call. The
 // A–B loop is rendered the same way: where the frames handed out reach B in the source, the
 // rendering goes back to A, its tempo stage and processor run first over what precedes A, so
 // that from the seam on it is what playback at A would have been.
@@ -79,6 +83,8 @@ class LiveRender {
     std::uint64_t ReRenders() const { return FReRenders.load(std::memory_order_relaxed); }
     // The post-tempo index of the next frame handed out.
     std::int64_t NextFrame() const { return FOut.Begin(); }
+    // The post-tempo frame where the last change took over (cross-fade start).
+    std::int64_t LastChangeFrame() const { return FLastChange; }
     // The source frame of the output frame `handedOut` (counted from the first frame handed
     // out), as the last calls handed it out; the nearest they tell for one outside them. Any
     // thread.
@@ -95,8 +101,30 @@ class LiveRender {
     static Settings Read(const ReduceParams& params);
     void Apply(const Settings& s);
 
+    // Source frame Source plays at post-tempo frame Start, then Ratio source frames per
+    // post-tempo frame.
+    struct Segment {
+        std::int64_t Start = 0, Source = 0;
+        double Ratio = 1.0;
+        std::int64_t SourceAt(std::int64_t t) const;
+        // The post-tempo frame (after `from`) that reaches source frame b, or -1.
+        std::int64_t Crossing(std::int64_t from, std::int64_t b) const;
+    };
+
     void CheckChanges();
     void ReRender(const Settings& s, bool seek, std::int64_t seekFrame);
+    // Where a retune to `s` takes over: the next frame handed out, or later where the engine
+    // is slow and there is rendered audio to play meanwhile.
+    std::int64_t TakeoverFrame(const Settings& s) const;
+    struct RetuneCost {
+        std::int64_t Work = 0;    // post-tempo frames pulled before the fade is rendered
+        std::int64_t Covered = 0; // frames beyond the takeover that work renders
+    };
+    RetuneCost CostOfRetune(const Settings& s, std::int64_t at) const;
+    // Wall frames a post-tempo frame of the engine is counted to take.
+    double Pace() const;
+    // Frames kept rendered beyond what the device asks (0 but with the high-quality engine).
+    std::int64_t AheadFrames() const;
     // The post-tempo frame (after `from`) that reaches source frame b, or -1 when the frames
     // from `from` on do not cross it.
     std::int64_t Crossing(std::int64_t from, std::int64_t b) const;
@@ -106,12 +134,16 @@ class LiveRender {
     void RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at);
     std::int64_t HandOut(std::int16_t* out, std::int64_t frames);
     bool RenderStep();
+    // Renders on until FAhead frames more than asked are ready, pulling one block at most.
+    void RenderAhead(std::int64_t frames);
     // Up to `frames` post-tempo frames from the tempo stream; false when none came.
     bool PullTempo(std::int64_t frames);
     void ReadAhead(std::int64_t budget);
     void Feed(const std::int16_t* frames, std::int64_t count);
     void Collect(const std::uint8_t* data, std::uint32_t length);
-    void CrossFade();
+    // Applies a pending cross-fade once its frames are rendered, or before `frames` handed
+    // out would reach it.
+    void CrossFade(std::int64_t frames);
     bool AllRendered() const { return FEnd >= 0 && FOut.End() >= FEnd; }
     std::int64_t Delay() const;
     std::int64_t SourceAt(std::int64_t t) const;
@@ -136,14 +168,16 @@ class LiveRender {
     std::int64_t FKeepFrom = 0;   // output before this frame is dropped
     std::int64_t FEnd = -1;       // post-tempo frame where the song ends (-1: not yet known)
     std::int64_t FSkip = 0;       // post-tempo frames of the tempo pre-roll still to drop
-    std::int64_t FLastChange = 0; // FOut.Begin() when a change was last rendered
-    // Source frame FSegmentSource plays at post-tempo frame FSegmentStart, then FSegmentRatio
-    // source frames per post-tempo frame.
-    std::int64_t FSegmentStart = 0, FSegmentSource = 0;
-    double FSegmentRatio = 1.0;
+    std::int64_t FLastChange = 0; // where a change last took over
+    // The frames from FSegment.Start on; those before it (the old rendering still to play
+    // before a deferred takeover) follow FOldSegment.
+    Segment FSegment, FOldSegment;
+    // Wall seconds per post-tempo frame the high-quality engine took lately (0: not yet seen).
+    double FSecondsPerFrame = 0.0;
 
     std::vector<std::int16_t> FBlock, FFade;
     std::int64_t FFadeLength = 0; // old frames in FFade still to be faded out (0: none)
+    std::int64_t FFadeAt = 0;     // the frame FFade's first frame stands for
 
     // What each of the last calls handed out: from output frame Out on, source frame Source
     // on, Ratio source frames a frame. Written by the audio thread (slot FHandouts % size,

@@ -21,6 +21,8 @@
 //
 // Usage: bench_live_latency [tries=5] [disk|pulse] [part of a command's name]  the table:
 //                                                  median and worst, ms
+//        bench_live_latency tries disk|pulse filter hq  the same with the high-quality
+//                                                  key and tempo engine chosen
 //        bench_live_latency drag [N=32768] [s=5]    the pan dragged 60 times a second
 //        bench_live_latency load [s=20] [N=32768] [standard|hq]  steady playback's cost (SDL's
 //                                                  own driver); an engine named plays with
@@ -300,6 +302,10 @@ struct Start {
     int32_t n;
 };
 
+// The key and tempo engine every playback of the table starts with; the high-quality one
+// starts a semitone up, so that it is at work before the command too.
+bool gHighQuality = false;
+
 void SetStart(StreamChain& chain, const Start& s) {
     ReduceParams& p = chain.Params();
     p.VREnable = s.reduction;
@@ -309,8 +315,9 @@ void SetStart(StreamChain& chain, const Start& s) {
     p.VRPanPot = 0.0;
     p.VRBand1 = kStartBand1;
     p.VRBand2 = kStartBand2;
-    p.VRKeyChange = 0.0;
+    p.VRKeyChange = gHighQuality ? 1.0 : 0.0;
     p.VRTempo = 0.0;
+    p.VRHighQuality = gHighQuality;
     chain.Processor().ChangeFrameSize(s.n);
 }
 
@@ -496,8 +503,9 @@ int Latency(int tries, bool pulse, const std::string& only) {
     }
     const fs::path song = Song(false);
     const int32_t frames[] = {8192, 16384, 32768};
-    std::printf("%s, %s, %d tries per case\n\n", pulse ? "PulseAudio sink" : "SDL disk driver",
-                LoadAverage().c_str(), tries);
+    std::printf("%s, %s engine, %s, %d tries per case\n\n",
+                pulse ? "PulseAudio sink" : "SDL disk driver",
+                gHighQuality ? "high-quality" : "standard", LoadAverage().c_str(), tries);
     std::printf("| command | N 8192 | N 16384 | N 32768 |\n|---|---|---|---|\n");
     std::vector<int16_t> untouched[3][2];
     for (int f = 0; f < 3; ++f)
@@ -693,9 +701,11 @@ int main(int argc, char** argv) {
                       argc > 4 ? argv[4] : nullptr);
     else if (mode == "drag")
         result = Drag(argc > 2 ? std::atoi(argv[2]) : 32768, argc > 3 ? std::atof(argv[3]) : 5.0);
-    else
+    else {
+        gHighQuality = argc > 4 && std::string(argv[4]) == "hq";
         result = Latency(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5,
                          argc > 2 && std::string(argv[2]) == "pulse", argc > 3 ? argv[3] : "");
+    }
     fs::remove_all(Dir());
     return result;
 }

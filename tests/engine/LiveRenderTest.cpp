@@ -254,6 +254,64 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
     }
 }
 
+// With the high-quality engine and the reduction on, a retune needs more work before its first
+// frame than the lead ahead of the device allows: the old rendering, kept further ahead, plays
+// on up to a later takeover, and from there the new key is heard, with no gap. (The engine's
+// output depends on the blocks it is handed, which follow the calls' timing: the keys are told
+// apart by pitch, not compared bit for bit.)
+TEST_F(LiveRenderTest, AHighQualityRetuneTakesOverWhereTheOldRenderingIsReady) {
+    // Different tones either side, so that the reduction leaves them.
+    const std::string tonePath =
+        writeWav("tones.wav", StereoSines(kSongFrames, kRate, 440.0, 660.0), 2, kRate).string();
+    const HSTREAM toneSource =
+        BASS_StreamCreateFile(FALSE, tonePath.c_str(), 0, 0, BASS_STREAM_DECODE);
+    const HSTREAM toneTempo = BASS_FX_TempoCreate(toneSource, BASS_STREAM_DECODE);
+    ASSERT_NE(toneTempo, 0u);
+    BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE,
+                             static_cast<float>(BASS_TEMPO_ENGINE_HQ));
+    BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_PITCH, 1.0f);
+    params.VREnable = true;
+    params.VRHighQuality = true;
+    params.VRKeyChange = 1.0;
+    LiveRender live(toneTempo, params, kRate);
+    const std::int64_t at = 20 * kPeriod, end = at + 48 * kPeriod;
+    PlayTo(live, at);
+    params.VRKeyChange = 6.0;
+    PlayTo(live, end);
+
+    const std::int64_t takeover = live.LastChangeFrame();
+    EXPECT_GT(takeover, at + kPeriod);
+    ASSERT_LT(takeover + kFade + 4 * kPeriod, end);
+    // The left channel's pitch from its upward zero crossings, and its level.
+    auto hz = [&](std::int64_t from, std::int64_t to) {
+        std::int64_t first = -1, last = -1, crossings = 0;
+        for (std::int64_t i = from + 1; i < to; ++i)
+            if (heard[static_cast<std::size_t>(2 * i - 2)] < 0 &&
+                heard[static_cast<std::size_t>(2 * i)] >= 0) {
+                last = i;
+                first = first < 0 ? i : first;
+                ++crossings;
+            }
+        return crossings > 1 ? static_cast<double>(crossings - 1) * kRate / (last - first) : 0.0;
+    };
+    auto level = [&](std::int64_t from) {
+        double e = 0;
+        for (std::int64_t i = from; i < from + 256; ++i)
+            e += std::pow(heard[static_cast<std::size_t>(2 * i)], 2);
+        return std::sqrt(e / 256);
+    };
+    const double up1 = 440.0 * std::pow(2.0, 1.0 / 12), up6 = 440.0 * std::pow(2.0, 6.0 / 12);
+    EXPECT_NEAR(hz(at, takeover), up1, 0.01 * up1);
+    EXPECT_NEAR(hz(takeover + kFade, end), up6, 0.01 * up6);
+    const double steady = level(at - 4 * kPeriod);
+    ASSERT_GT(steady, 1000.0);
+    for (std::int64_t from = at; from + 256 <= end; from += 256)
+        if (from + 256 <= takeover || from >= takeover + kFade)
+            EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
+    BASS_StreamFree(toneTempo);
+    BASS_StreamFree(toneSource);
+}
+
 TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
     LiveRender live(tempo, params, kRate);
     const std::int64_t at = 10 * kPeriod, target = 3 * kRate;
