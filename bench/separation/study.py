@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""What this round tried against the soft mode's shortfall on the centred songs, in the
+numpy model (soft_model.py), and the table of it: SI-SDR (dB) and vocal left (dB) per song.
+
+- window: a longer transform (16384 points, a quarter-window hop) below 2 kHz and the
+  soft mode's own above it, offline (the program's quarter-frame latency leaves no room for
+  it); what finer bins alone would give.
+- exact vote: the soft gain only in bins the exact mode's test (within 12 dB of the
+  centre, phase difference below P) calls the target, at the soft mode's bins.
+- edge: removal fading in over a third of an octave below the band's lower edge.
+- firm: the gain doubled (capped at 1), so that a bin that is partly voice goes whole.
+- firm + oracle: that, with the bins between 200 and 1000 Hz where the accompaniment has
+  more than ten times the vocal's energy (known from the stems) kept whole: what keeping
+  the centred bass and drums would give if they could be told apart.
+- firm + onset / decay / below: the same, kept whole by a rule that sees only the mix: a
+  bin's power four times its smoothed level (a drum's onset), falling four hops in a row (a
+  struck or plucked note's decay), or a hop whose centre below 200 Hz (bass, kick) is
+  stronger than between 200 and 1000 Hz.
+
+Usage: study.py SONGDIR   (nice it: a few minutes of one core)
+"""
+import os
+import sys
+
+import numpy as np
+
+import score
+import soft_model as sm
+
+LOW = (200.0, 1000.0)  # where the accompaniment lost gathers
+
+
+def firm(t):
+    return np.clip(2 * sm.gain_rule(t), 0, 1)
+
+
+def in_low(window):
+    f = np.arange(window // 2 + 1) * sm.RATE / window
+    return (f >= LOW[0]) & (f < LOW[1])
+
+
+def oracle(stems, window=4096):
+    hop = window // 2
+    acc = sum(np.abs(sm.stft(stems.accomp[:, c], window, hop)) ** 2 for c in range(2))
+    voc = sum(np.abs(sm.stft(stems.vocal[:, c], window, hop)) ** 2 for c in range(2))
+    return lambda left, right, band, t: np.where(in_low(window) & (acc > 10 * voc), 0.0, 1.0)
+
+
+def power3(left, right):
+    e = np.abs(left) ** 2 + np.abs(right) ** 2
+    out = e.copy()
+    out[:, 1:-1] = 0.5 * e[:, 1:-1] + 0.25 * (e[:, :-2] + e[:, 2:])
+    return out
+
+
+def onset(left, right, band, t):
+    e = power3(left, right)
+    before = np.vstack([np.zeros((1, e.shape[1])), sm.smooth(e, np.exp(-2048 / 44100 / 0.1))[:-1]])
+    return np.where(in_low(4096) & (e > 4 * before + 1e-12), 0.0, 1.0)
+
+
+def decay(left, right, band, t):
+    e = power3(left, right)
+    falling = np.ones(e.shape, dtype=bool)
+    for j in range(4):
+        falling[5:] &= e[5 - j:len(e) - j] < e[4 - j:len(e) - j - 1]
+    falling[:5] = False
+    return np.where(in_low(4096) & falling, 0.0, 1.0)
+
+
+def below(left, right, band, t):
+    f = np.arange(left.shape[1]) * sm.RATE / 4096
+    centre = np.abs(0.5 * (left + right)) ** 2
+    under = centre[:, (f > 60) & (f < 200)].sum(1)
+    over = centre[:, (f > LOW[0]) & (f < LOW[1])].sum(1)
+    return np.where(in_low(4096)[None, :] & (under > over)[:, None], 0.0, 1.0)
+
+
+def exact_vote(left, right, band, t):
+    level_db = 20 * np.log10((np.abs(left) + 1e-20) / (np.abs(right) + 1e-20))
+    phase_deg = np.degrees(np.angle(left * np.conj(right)))
+    return ((np.abs(level_db) <= 12) & (phase_deg < 15)).astype(float)
+
+
+def two_windows(mix, split=2000.0):
+    low = sm.reduce(mix, window=16384, hop=4096, hi=split)
+    high = sm.reduce(mix, lo=split)
+    return low + high - mix
+
+
+def edge(frequencies):
+    lo, hi = 200.0, 16500.0
+    below_edge = np.log(np.maximum(frequencies, 1e-9) / lo) / np.log(2 ** (1 / 3))
+    return np.clip(1 + below_edge, 0, 1) * (frequencies < hi) * (frequencies > 0)
+
+
+STUDIES = [
+    ("soft mode", lambda mix, stems: sm.reduce(mix)),
+    ("window", lambda mix, stems: two_windows(mix)),
+    ("exact vote", lambda mix, stems: sm.reduce(mix, protect=exact_vote)),
+    ("edge", lambda mix, stems: sm.reduce(mix, reach=edge)),
+    ("firm", lambda mix, stems: sm.reduce(mix, gain=firm)),
+    ("firm + oracle", lambda mix, stems: sm.reduce(mix, gain=firm, protect=oracle(stems))),
+    ("firm + onset", lambda mix, stems: sm.reduce(mix, gain=firm, protect=onset)),
+    ("firm + decay", lambda mix, stems: sm.reduce(mix, gain=firm, protect=decay)),
+    ("firm + below", lambda mix, stems: sm.reduce(mix, gain=firm, protect=below)),
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    results = {}
+    names = []
+    for song, folder in sm.songs(sys.argv[1]):
+        names.append(song)
+        stems = score.Stems(folder)
+        mix = score.read_wav(os.path.join(folder, "mix.wav"))
+        for study, run in STUDIES:
+            results[study, song] = sm.scores(sm.as_written(run(mix, stems)), stems)
+    print("| study | " + " | ".join(names) + " |")
+    print("|---|" + "---:|" * len(names))
+    for study, _ in STUDIES:
+        cells = [f"{results[study, s][0]:.1f}, {results[study, s][1]:.1f} dB" for s in names]
+        print(f"| {study} | " + " | ".join(cells) + " |")
+
+
+if __name__ == "__main__":
+    main()
