@@ -15,9 +15,14 @@ numpy model (soft_model.py), and the table of it: SI-SDR (dB) and vocal left (dB
 - firm + onset / decay / below: the same, kept whole by a rule that sees only the mix: a
   bin's power four times its smoothed level (a drum's onset), falling four hops in a row (a
   struck or plucked note's decay), or a hop whose centre below 200 Hz (bass, kick) is
-  stronger than between 200 and 1000 Hz.
+  stronger than between 200 and 1000 Hz; or anywhere in the band, by being more than 30 dB
+  below the hop's strongest centred bin (fading in over 10 dB): a voice's partials are the
+  strongest, the bass's upper partials and a drum's noise weaker.
 
-Usage: study.py SONGDIR   (nice it: a few minutes of one core)
+With --weights, the table of the 27 gain rules level^a · phase^b · coherence^c (a, b and c
+each 1/4, 1/2 or 1; the soft mode's is 1/2, 1/2, 1/2) instead.
+
+Usage: study.py SONGDIR [--weights]   (nice it: a few minutes of one core)
 """
 import os
 import sys
@@ -82,6 +87,12 @@ def exact_vote(left, right, band, t):
     return ((np.abs(level_db) <= 12) & (phase_deg < 15)).astype(float)
 
 
+def weak(left, right, band, t):
+    centred = np.where(band[None, :], t["largest"], 0.0)
+    below_db = 10 * np.log10((centred + 1e-30) / (centred.max(1, keepdims=True) + 1e-30))
+    return np.clip((below_db + 30) / 10, 0, 1)
+
+
 def two_windows(mix, split=2000.0):
     low = sm.reduce(mix, window=16384, hop=4096, hi=split)
     high = sm.reduce(mix, lo=split)
@@ -104,23 +115,34 @@ STUDIES = [
     ("firm + onset", lambda mix, stems: sm.reduce(mix, gain=firm, protect=onset)),
     ("firm + decay", lambda mix, stems: sm.reduce(mix, gain=firm, protect=decay)),
     ("firm + below", lambda mix, stems: sm.reduce(mix, gain=firm, protect=below)),
+    ("firm + weak", lambda mix, stems: sm.reduce(mix, gain=firm, protect=weak)),
 ]
 
 
+def weighted(a, b, c):
+    return lambda t: t["level"] ** a * t["phase"] ** b * t["coherence"] ** c
+
+
+WEIGHTS = [(f"{a:g} {b:g} {c:g}", lambda mix, stems, a=a, b=b, c=c: sm.reduce(
+    mix, gain=weighted(a, b, c))) for a in (0.25, 0.5, 1) for b in (0.25, 0.5, 1)
+    for c in (0.25, 0.5, 1)]
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--weights"]):
         sys.exit(__doc__)
+    studies = WEIGHTS if sys.argv[2:] else STUDIES
     results = {}
     names = []
     for song, folder in sm.songs(sys.argv[1]):
         names.append(song)
         stems = score.Stems(folder)
         mix = score.read_wav(os.path.join(folder, "mix.wav"))
-        for study, run in STUDIES:
+        for study, run in studies:
             results[study, song] = sm.scores(sm.as_written(run(mix, stems)), stems)
     print("| study | " + " | ".join(names) + " |")
     print("|---|" + "---:|" * len(names))
-    for study, _ in STUDIES:
+    for study, _ in studies:
         cells = [f"{results[study, s][0]:.1f}, {results[study, s][1]:.1f} dB" for s in names]
         print(f"| {study} | " + " | ".join(cells) + " |")
 
