@@ -12,7 +12,7 @@ numpy model (soft_model.py), and the table of it: SI-SDR (dB) and vocal left (dB
 - firm + oracle: that, with the bins between 200 and 1000 Hz where the accompaniment has
   more than ten times the vocal's energy (known from the stems) kept whole: what keeping
   the centred bass and drums would give if they could be told apart.
-- firm + onset / decay / below: the same, kept whole by a rule that sees only the mix: a
+- firm + onset / decay / below / weak: the same, kept whole by a rule that sees only the mix: a
   bin's power four times its smoothed level (a drum's onset), falling four hops in a row (a
   struck or plucked note's decay), or a hop whose centre below 200 Hz (bass, kick) is
   stronger than between 200 and 1000 Hz; or anywhere in the band, by being more than 30 dB
