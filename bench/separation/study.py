@@ -19,16 +19,27 @@ numpy model (soft_model.py), and the table of it: SI-SDR (dB) and vocal left (dB
   below the hop's strongest centred bin (fading in over 10 dB): a voice's partials are the
   strongest, the bass's upper partials and a drum's noise weaker.
 
+- firm + harmonic and onset keepers (harmonic.py says how each finds its bins): the bass's
+  harmonics below 1 kHz kept; the same where the voice's harmonic series is not the
+  stronger; kept only where the stems say the accompaniment dominates (the most a bass
+  cue could give); broadband onsets kept; bass harmonics and onsets kept off two voices'
+  harmonics; and the other direction, removal below 1 kHz only near two voices' harmonics,
+  from the mix or (one voice) from the vocal stem's own pitch.
+
+With --shares, per song and keeper: the shares of the accompaniment's and of the vocal's
+energy between 200 Hz and 1 kHz that it keeps (a bin's energy times the kept fraction).
+
 With --weights, the table of the 27 gain rules level^a · phase^b · coherence^c (a, b and c
 each 1/4, 1/2 or 1; the soft mode's is 1/2, 1/2, 1/2) instead.
 
-Usage: study.py SONGDIR [--weights]   (nice it: a few minutes of one core)
+Usage: study.py SONGDIR [--weights | --shares]   (nice it: a few minutes of one core)
 """
 import os
 import sys
 
 import numpy as np
 
+import harmonic as hm
 import score
 import soft_model as sm
 
@@ -117,6 +128,19 @@ STUDIES = [
     ("firm + below", lambda mix, stems: sm.reduce(mix, gain=firm, protect=below)),
     ("firm + weak", lambda mix, stems: sm.reduce(mix, gain=firm, protect=weak)),
 ]
+KEEPERS = [
+    ("bass", lambda stems: hm.bass_keep),
+    ("bass unless voice", lambda stems: hm.bass_unless_voice_keep),
+    ("bass (oracle)", hm.bass_oracle_keep),
+    ("onsets", lambda stems: hm.onset_keep),
+    ("bass + onsets off voices", lambda stems: hm.bass_onset_off_voices_keep),
+    ("near voices only", lambda stems: hm.voices_only),
+    ("near true voice only", hm.true_voice_only),
+]
+STUDIES += [(f"firm + {name}", lambda mix, stems, make=make: sm.reduce(
+    mix, gain=firm, protect=make(stems))) for name, make in KEEPERS]
+SHARES = [("oracle", oracle), ("bass, frequency matched", lambda stems: hm.bass_match_keep)]
+SHARES += KEEPERS
 
 
 def weighted(a, b, c):
@@ -128,9 +152,32 @@ WEIGHTS = [(f"{a:g} {b:g} {c:g}", lambda mix, stems, a=a, b=b, c=c: sm.reduce(
     for c in (0.25, 0.5, 1)]
 
 
+def shares(root):
+    window, hop = 4096, 2048
+    print("| keeper | " + " | ".join(song for song, _ in sm.songs(root)) + " |")
+    print("|---|" + "---:|" * len(list(sm.songs(root))))
+    cells = {name: [] for name, _ in SHARES}
+    for song, folder in sm.songs(root):
+        stems = score.Stems(folder)
+        mix = score.read_wav(os.path.join(folder, "mix.wav"))
+        left, right = (sm.stft(mix[:, c], window, hop) for c in range(2))
+        band = sm.band_of(window, 200, 16500)
+        region = (in_low(window) & band)[None, :]
+        energy = [region * sum(np.abs(sm.stft(x[:, c], window, hop)) ** 2 for c in range(2))
+                  for x in (stems.accomp, stems.vocal)]
+        for name, make in SHARES:
+            kept = 1 - make(stems)(left, right, band, None)
+            a, v = ((kept * e).sum() / e.sum() for e in energy)
+            cells[name].append(f"{100 * a:.0f} %, {100 * v:.2f} %")
+    for name, _ in SHARES:
+        print(f"| {name} | " + " | ".join(cells[name]) + " |")
+
+
 def main():
-    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--weights"]):
+    if len(sys.argv) not in (2, 3) or sys.argv[2:] not in ([], ["--weights"], ["--shares"]):
         sys.exit(__doc__)
+    if sys.argv[2:] == ["--shares"]:
+        return shares(sys.argv[1])
     studies = WEIGHTS if sys.argv[2:] else STUDIES
     results = {}
     names = []
