@@ -24,7 +24,8 @@ numpy model (soft_model.py), and the table of it: SI-SDR (dB) and vocal left (dB
   stronger; kept only where the stems say the accompaniment dominates (the most a bass
   cue could give); broadband onsets kept; bass harmonics and onsets kept off two voices'
   harmonics; and the other direction, removal below 1 kHz only near two voices' harmonics,
-  from the mix or (one voice) from the vocal stem's own pitch.
+  from the mix or (one voice) from the vocal stem's own pitch; and the hops where the
+  vocal stem is silent between 200 Hz and 1 kHz kept whole (a perfect voice-activity cue).
 
 With --shares, per song and keeper: the shares of the accompaniment's and of the vocal's
 energy between 200 Hz and 1 kHz that it keeps (a bin's energy times the kept fraction).
@@ -60,6 +61,18 @@ def oracle(stems, window=4096):
     acc = sum(np.abs(sm.stft(stems.accomp[:, c], window, hop)) ** 2 for c in range(2))
     voc = sum(np.abs(sm.stft(stems.vocal[:, c], window, hop)) ** 2 for c in range(2))
     return lambda left, right, band, t: np.where(in_low(window) & (acc > 10 * voc), 0.0, 1.0)
+
+
+def silent_voice(stems, window=4096):
+    """Between 200 Hz and 1 kHz, hops where the vocal (from the stem) is 40 dB below its
+    loudest hop there, with both neighbours, kept whole: what a perfect voice-activity
+    detector could keep."""
+    hop = window // 2
+    energy = sum(np.abs(sm.stft(stems.vocal[:, c], window, hop)) ** 2 for c in range(2))
+    energy = energy[:, in_low(window)].sum(1)
+    quiet = energy < 1e-4 * energy.max()
+    quiet[1:-1] &= quiet[:-2] & quiet[2:]
+    return lambda left, right, band, t: np.where(quiet[:, None] & in_low(window), 0.0, 1.0)
 
 
 def power3(left, right):
@@ -136,6 +149,7 @@ KEEPERS = [
     ("bass + onsets off voices", lambda stems: hm.bass_onset_off_voices_keep),
     ("near voices only", lambda stems: hm.voices_only),
     ("near true voice only", hm.true_voice_only),
+    ("silent voice (oracle)", silent_voice),
 ]
 STUDIES += [(f"firm + {name}", lambda mix, stems, make=make: sm.reduce(
     mix, gain=firm, protect=make(stems))) for name, make in KEEPERS]
