@@ -29,11 +29,14 @@ using RubberBand::RubberBandStretcher;
 // The most frames handed to the stretcher or taken from it at once.
 constexpr size_t kBlock = 1024;
 
-// How far ahead of where the input puts it the stretcher may place an event: measured on
-// click tracks at time ratios from 0.5 to 5, the earliest onset came 1.2 ms ahead at ratios
-// below 1, 1 ms at 1.25, 3.8 ms at 1.5, 7.2 ms at 2, 11 ms at 3 and 15 ms at 5.
+// How far ahead of where the input puts it the stretcher may place an event, fitted above the
+// earliest onsets measured on click tracks (1 % of a click's energy): 1.6 ms at time ratio 1.19
+// (key +3), 1.8 ms at 1.25 (tempo -20 %), 3.8 ms at 1.5, 7.2 ms at 2 (tempo -50 %), 22 ms at 3
+// (key +7, tempo -50 %), and on the fast side 1.2 ms at 2/3 and 6 ms at 1/3 (key -7, tempo
+// +100 %).
 double LeadOfEvents(double timeRatio) {
-    return 0.002 + 0.007 * std::max(0.0, timeRatio - 1.0);
+    const double octaves = std::log2(timeRatio);
+    return 0.002 + (timeRatio > 1.0 ? 0.009 : 0.002) * octaves * octaves;
 }
 
 // Single threaded: the tempo stream's caller is the one thread it may use. The stretcher is
