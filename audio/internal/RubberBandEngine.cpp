@@ -31,7 +31,7 @@ constexpr size_t kBlock = 1024;
 
 // How far ahead of where the input puts it the stretcher may place an event, fitted above the
 // earliest onsets measured on click tracks (1 % of a click's energy): 1.6 ms at time ratio 1.19
-// (key +3), 1.8 ms at 1.25 (tempo -20 %), 3.8 ms at 1.5, 7.2 ms at 2 (tempo -50 %), 22 ms at 3
+// (key +3), 2.2 ms at 1.25 (tempo -20 %), 3.8 ms at 1.5, 7.2 ms at 2 (tempo -50 %), 22 ms at 3
 // (key +7, tempo -50 %), and on the fast side 1.2 ms at 2/3 and 6 ms at 1/3 (key -7, tempo
 // +100 %).
 double LeadOfEvents(double timeRatio) {
