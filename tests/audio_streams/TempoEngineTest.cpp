@@ -298,6 +298,43 @@ TEST(HighQualityEngine, LeavesNoPreEchoBeforeClicks) {
     }
 }
 
+TEST(HighQualityEngine, KeepsClicksWhenTheTempoChangesWhileDataFlows) {
+    // Input already inside the stretcher comes out at the new speed, so events land elsewhere
+    // than before the change; nothing after it may be taken for pre-echo.
+    const size_t frames = 4 * kRate;
+    std::vector<int16_t> clicks(frames * 2, 0);
+    for (size_t at = kRate / 4; at < frames; at += kRate / 2)
+        for (size_t i = 0; i < 16; ++i)
+            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] = i % 2 ? -20000 : 20000;
+    const fs::path file = writeWav("preecho_change.wav", clicks, 2, kRate);
+    const HSTREAM source =
+        BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
+    const HSTREAM tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_ENGINE,
+                                         static_cast<float>(BASS_TEMPO_ENGINE_HQ)));
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, -20));
+    // 1.5 s out at 0.8 times the speed, then 1.2 times.
+    std::vector<int16_t> out(3 * kRate);
+    ASSERT_EQ(BASS_ChannelGetData(tempo, out.data(), 6 * kRate), 6 * kRate);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, 20));
+    const auto rest = decodeAll(tempo, 8192);
+    out.insert(out.end(), rest.begin(), rest.end());
+    BASS_StreamFree(tempo);
+    BASS_StreamFree(source);
+    for (double at = 2.25; at + 0.25 < 4.0; at += 0.5) {
+        SCOPED_TRACE(at);
+        // Where the click belongs, give or take the stream's reading ahead at the change.
+        const auto expected = static_cast<long>((1.5 + (at - 1.2) / 1.2) * kRate);
+        int loudest = 0;
+        for (long i = expected - kRate / 10; i < expected + kRate / 10; ++i)
+            if (static_cast<size_t>(2 * i) < out.size())
+                loudest =
+                    std::max(loudest, std::abs(static_cast<int>(out[2 * static_cast<size_t>(i)])));
+        EXPECT_GT(loudest, 5000);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TempoEngine,
                          ::testing::Values(Engine{"Standard", BASS_TEMPO_ENGINE_STANDARD},
                                            Engine{"Hq", BASS_TEMPO_ENGINE_HQ}),
