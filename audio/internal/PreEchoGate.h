@@ -1,9 +1,9 @@
 // Holds a stretcher's output to the loudness of what it was made from. A phase vocoder smears
 // a transient back over its window, heard as a soft swell before a drum hit in a quiet
 // passage; here the output's short-time energy may exceed the input's around the same place
-// by an allowance and no more. The input's is taken a few milliseconds ahead, so a transient
-// and the moment before it are never touched, and a few tens behind, where a louder sound just
-// heard masks what follows it anyway; steady sound is left as it is.
+// by an allowance and no more. The input counts from as far ahead as the stretcher may place
+// an event early, so a transient is never touched, and from tens of milliseconds behind, where
+// a louder sound just heard masks what follows it anyway; steady sound is left as it is.
 //
 // Positions are output frames since the reset: the caller tells where each input frame lands
 // and hands the output over in order from frame 0. Output comes out delayed by up to delay()
