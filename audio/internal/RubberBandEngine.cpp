@@ -7,7 +7,11 @@
 // (its input shrinks) and after it when the key goes down, so it analyses the fewest frames.
 // The library's own resampling in real-time mode recomputes its filter for every sample and
 // took a sixth of the engine's time.
+//
+// The stretcher smears a transient back over its window; the output is held to the input's
+// loudness around the same place (audio/internal/PreEchoGate.h).
 #include "audio/internal/PitchResampler.h"
+#include "audio/internal/PreEchoGate.h"
 #include "audio/internal/StretchEngine.h"
 
 #include <rubberband/RubberBandStretcher.h>
@@ -25,6 +29,16 @@ using RubberBand::RubberBandStretcher;
 // The most frames handed to the stretcher or taken from it at once.
 constexpr size_t kBlock = 1024;
 
+// How far ahead of where the input puts it the stretcher may place an event, fitted above the
+// earliest onsets measured on click tracks (1 % of a click's energy): 1.6 ms at time ratio 1.19
+// (key +3), 2.2 ms at 1.25 (tempo -20 %), 3.8 ms at 1.5, 7.2 ms at 2 (tempo -50 %), 22 ms at 3
+// (key +7, tempo -50 %), and on the fast side 1.2 ms at 2/3 and 6 ms at 1/3 (key -7, tempo
+// +100 %).
+double LeadOfEvents(double timeRatio) {
+    const double octaves = std::log2(timeRatio);
+    return 0.002 + (timeRatio > 1.0 ? 0.009 : 0.002) * octaves * octaves;
+}
+
 // Single threaded: the tempo stream's caller is the one thread it may use. The stretcher is
 // never asked to transpose, so its pitch and formant options have nothing to act on (formant
 // preservation, tried when it did transpose, raised the energy off a transposed triad's
@@ -35,6 +49,8 @@ constexpr RubberBandStretcher::Options kOptions =
 
 class RubberBandEngine final : public StretchEngine {
   public:
+    explicit RubberBandEngine(bool limitPreEcho) : limitPreEcho_(limitPreEcho) {}
+
     void prepare(uint32_t rate, uint32_t chans) override {
         chans_ = chans;
         stretcher_ = std::make_unique<RubberBandStretcher>(rate, chans, kOptions);
@@ -43,6 +59,8 @@ class RubberBandEngine final : public StretchEngine {
         after_.prepare(chans, kBlock);
         resampled_.resize(kBlock * chans);
         stretched_.resize(kBlock * chans);
+        gate_.prepare(rate, chans);
+        gateIn_.resize(kBlock * chans);
         planes_.assign(chans, std::vector<float>(kBlock));
         pointers_.resize(chans);
         for (uint32_t c = 0; c < chans; ++c)
@@ -57,11 +75,19 @@ class RubberBandEngine final : public StretchEngine {
         // Either way round the stretcher lengthens by pitch / speed and the resampling
         // shortens by the pitch.
         stretcher_->setTimeRatio(pitch / speed_);
+        gate_.setLookahead(LeadOfEvents(pitch / speed_));
+        // Input already in the stretcher comes out at the new ratio, so events no longer land
+        // where the positions given to the gate say (17 ms off after -20 % to +20 %). The
+        // tempo stream's users seek at a change, which resets.
+        if (padded_)
+            gate_.standAside();
         before_.setRatio(pitch > 1.0 ? 1.0 / pitch : 1.0);
         after_.setRatio(pitch < 1.0 ? 1.0 / pitch : 1.0);
     }
 
-    size_t latency() const override { return stretcher_->getStartDelay(); }
+    size_t latency() const override {
+        return stretcher_->getStartDelay() + (limitPreEcho_ ? gate_.delay() : 0);
+    }
 
     void put(const float* interleaved, size_t frames) override {
         if (!padded_) {
@@ -71,6 +97,7 @@ class RubberBandEngine final : public StretchEngine {
             stretch(nullptr, stretcher_->getPreferredStartPad());
             toDrop_ = stretcher_->getStartDelay();
         }
+        gate_.input(interleaved, frames, owed_, 1.0 / speed_);
         feed(interleaved, frames);
         owed_ += static_cast<double>(frames) / speed_;
     }
@@ -79,10 +106,18 @@ class RubberBandEngine final : public StretchEngine {
         if (finished_)
             return;
         finished_ = true;
+        gate_.endInput(owed_);
         const auto owed = static_cast<uint64_t>(std::llround(owed_));
         // Silence pushes out what the stretcher holds; a bound keeps a fault from looping.
-        for (int i = 0; given_ < owed && i < 10000; ++i)
+        for (int i = 0; made_ < owed && i < 10000; ++i)
             feed(nullptr, kBlock);
+        if (limitPreEcho_) {
+            const size_t old = output_.size();
+            output_.resize(old + gate_.delay() * chans_);
+            const size_t got = gate_.finish(owed, output_.data() + old);
+            output_.resize(old + got * chans_);
+            given_ += got;
+        }
         if (given_ > owed) {
             const size_t extra = static_cast<size_t>(given_ - owed);
             const size_t keep = output_.size() - std::min(output_.size(), extra * chans_);
@@ -108,10 +143,12 @@ class RubberBandEngine final : public StretchEngine {
         stretcher_->reset();
         before_.reset();
         after_.reset();
+        gate_.reset();
         output_.clear();
         read_ = 0;
         owed_ = 0.0;
         given_ = 0;
+        made_ = 0;
         finished_ = false;
         padded_ = false;
         toDrop_ = 0;
@@ -167,18 +204,26 @@ class RubberBandEngine final : public StretchEngine {
         }
     }
 
-    // What the resampling after the stretcher can give, onto the output.
+    // What the resampling after the stretcher can give, through the gate onto the output.
     void collect() {
         if (read_ > 0 && read_ == output_.size()) {
             output_.clear();
             read_ = 0;
         }
         for (;;) {
+            const size_t got = after_.take(gateIn_.data(), kBlock);
+            made_ += got;
             const size_t old = output_.size();
-            output_.resize(old + kBlock * chans_);
-            const size_t got = after_.take(output_.data() + old, kBlock);
-            output_.resize(old + got * chans_);
-            given_ += got;
+            if (limitPreEcho_) {
+                output_.resize(old + (got + gate_.delay()) * chans_);
+                const size_t passed = gate_.pass(gateIn_.data(), got, output_.data() + old);
+                output_.resize(old + passed * chans_);
+                given_ += passed;
+            } else {
+                output_.insert(output_.end(), gateIn_.begin(),
+                               gateIn_.begin() + static_cast<std::ptrdiff_t>(got * chans_));
+                given_ += got;
+            }
             if (got < kBlock)
                 return;
         }
@@ -187,7 +232,9 @@ class RubberBandEngine final : public StretchEngine {
     uint32_t chans_ = 0;
     std::unique_ptr<RubberBandStretcher> stretcher_;
     PitchResampler before_, after_;
-    std::vector<float> resampled_, stretched_; // interleaved, between the stages
+    const bool limitPreEcho_;
+    PreEchoGate gate_;
+    std::vector<float> resampled_, stretched_, gateIn_; // interleaved, between the stages
     std::vector<std::vector<float>> planes_;
     std::vector<float*> pointers_;
     std::vector<float> output_; // interleaved, from read_ on not yet taken
@@ -195,6 +242,7 @@ class RubberBandEngine final : public StretchEngine {
     size_t toDrop_ = 0;
     double speed_ = 1.0;
     double owed_ = 0.0;  // output frames the input given so far stands for
+    uint64_t made_ = 0;  // frames out of the stretcher and resampling since the reset
     uint64_t given_ = 0; // output frames put in output_ since the reset
     bool finished_ = false;
     bool padded_ = false;
@@ -202,8 +250,9 @@ class RubberBandEngine final : public StretchEngine {
 
 } // namespace
 
-std::unique_ptr<StretchEngine> makeHighQualityEngine(uint32_t rate, uint32_t chans) {
-    auto engine = std::make_unique<RubberBandEngine>();
+std::unique_ptr<StretchEngine> makeHighQualityEngine(uint32_t rate, uint32_t chans,
+                                                     bool limitPreEcho) {
+    auto engine = std::make_unique<RubberBandEngine>(limitPreEcho);
     engine->prepare(rate, chans);
     return engine;
 }

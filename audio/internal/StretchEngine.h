@@ -36,6 +36,8 @@ class StretchEngine {
 
 // The tempo stream's engines, by BASS_ATTRIB_TEMPO_ENGINE value; both prepared.
 std::unique_ptr<StretchEngine> makeStandardEngine(uint32_t rate, uint32_t chans);
-std::unique_ptr<StretchEngine> makeHighQualityEngine(uint32_t rate, uint32_t chans);
+// limitPreEcho off only to measure what the limit does.
+std::unique_ptr<StretchEngine> makeHighQualityEngine(uint32_t rate, uint32_t chans,
+                                                     bool limitPreEcho = true);
 
 } // namespace corvanel::audio

@@ -238,6 +238,103 @@ TEST_P(TempoEngine, ChangingKeyOrTempoWhileDataFlowsMakesNoClick) {
     }
 }
 
+// Energy of the left channel over frames [from, to).
+double Energy(const std::vector<int16_t>& s, long from, long to) {
+    double e = 0;
+    for (long i = std::max(0L, from); i < std::min<long>(to, static_cast<long>(s.size() / 2)); ++i)
+        e += static_cast<double>(s[2 * static_cast<size_t>(i)]) * s[2 * static_cast<size_t>(i)];
+    return e;
+}
+
+TEST(HighQualityEngine, LeavesNoPreEchoBeforeClicks) {
+    // A phase vocoder smears a click back over its window. Before each click (from 50 ms to
+    // 5 ms ahead of its loudest sample) the output must stay 45 dB under the click itself
+    // (within 5 ms of it); the click keeps its place and most of its energy (the key's
+    // band limit takes the top of its spectrum).
+    const size_t frames = 3 * kRate;
+    std::vector<int16_t> clicks(frames * 2, 0);
+    uint32_t seed = 7;
+    const size_t burst = kRate / 500;
+    for (size_t at = kRate / 4; at + kRate / 10 < frames; at += kRate / 2)
+        for (size_t i = 0; i < burst; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(seed >> 8) / (1 << 24) * 2.0 - 1.0;
+            const double window =
+                0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / (burst - 1));
+            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] =
+                static_cast<int16_t>(std::lround(20000.0 * noise * window));
+        }
+    const long ms = kRate / 1000;
+    for (const KeyCase& k :
+         {KeyCase{"key_up3", 3, 0}, KeyCase{"faster", 0, 20}, KeyCase{"slower", 0, -20}}) {
+        SCOPED_TRACE(k.name);
+        const fs::path file = writeWav(std::string("preecho_") + k.name + ".wav", clicks, 2, kRate);
+        const HSTREAM source =
+            BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
+        const HSTREAM tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
+        ASSERT_NE(tempo, 0u);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_ENGINE,
+                                             static_cast<float>(BASS_TEMPO_ENGINE_HQ)));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_PITCH, k.key));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, k.tempo));
+        const auto out = decodeAll(tempo, 16384);
+        BASS_StreamFree(tempo);
+        BASS_StreamFree(source);
+        const double speed = 1.0 + k.tempo / 100.0;
+        for (size_t at = kRate / 4; at + kRate / 10 < frames; at += kRate / 2) {
+            SCOPED_TRACE(at);
+            const auto expected = static_cast<long>(static_cast<double>(at + burst / 2) / speed);
+            long peak = expected;
+            for (long i = expected - 10 * ms; i < expected + 10 * ms; ++i)
+                if (std::abs(out[2 * static_cast<size_t>(i)]) >
+                    std::abs(out[2 * static_cast<size_t>(peak)]))
+                    peak = i;
+            const double click = Energy(out, peak - 5 * ms, peak + 5 * ms);
+            const double input =
+                Energy(clicks, static_cast<long>(at), static_cast<long>(at + burst));
+            EXPECT_GT(click, 0.5 * input);
+            EXPECT_LT(10 * std::log10(Energy(out, peak - 50 * ms, peak - 5 * ms) / click), -45.0);
+        }
+    }
+}
+
+TEST(HighQualityEngine, KeepsClicksWhenTheTempoChangesWhileDataFlows) {
+    // Input already inside the stretcher comes out at the new speed, so events land elsewhere
+    // than before the change; nothing after it may be taken for pre-echo.
+    const size_t frames = 4 * kRate;
+    std::vector<int16_t> clicks(frames * 2, 0);
+    for (size_t at = kRate / 4; at < frames; at += kRate / 2)
+        for (size_t i = 0; i < 16; ++i)
+            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] = i % 2 ? -20000 : 20000;
+    const fs::path file = writeWav("preecho_change.wav", clicks, 2, kRate);
+    const HSTREAM source =
+        BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
+    const HSTREAM tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_ENGINE,
+                                         static_cast<float>(BASS_TEMPO_ENGINE_HQ)));
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, -20));
+    // 1.5 s out at 0.8 times the speed, then 1.2 times.
+    std::vector<int16_t> out(3 * kRate);
+    ASSERT_EQ(BASS_ChannelGetData(tempo, out.data(), 6 * kRate), 6 * kRate);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, 20));
+    const auto rest = decodeAll(tempo, 8192);
+    out.insert(out.end(), rest.begin(), rest.end());
+    BASS_StreamFree(tempo);
+    BASS_StreamFree(source);
+    for (double at = 2.25; at + 0.25 < 4.0; at += 0.5) {
+        SCOPED_TRACE(at);
+        // Where the click belongs, give or take the stream's reading ahead at the change.
+        const auto expected = static_cast<long>((1.5 + (at - 1.2) / 1.2) * kRate);
+        int loudest = 0;
+        for (long i = expected - kRate / 10; i < expected + kRate / 10; ++i)
+            if (static_cast<size_t>(2 * i) < out.size())
+                loudest =
+                    std::max(loudest, std::abs(static_cast<int>(out[2 * static_cast<size_t>(i)])));
+        EXPECT_GT(loudest, 5000);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TempoEngine,
                          ::testing::Values(Engine{"Standard", BASS_TEMPO_ENGINE_STANDARD},
                                            Engine{"Hq", BASS_TEMPO_ENGINE_HQ}),
