@@ -21,7 +21,8 @@ constexpr int kMaxStepsPerCall = 48;
 // asked: enough to get ahead, small enough that one call's work stays short.
 constexpr std::int64_t kReadAheadPerFrameAsked = 2;
 // What a call pulls at most to keep the rendering ahead for a slow engine, per frame asked:
-// more would outrun the engine's speed on a busy machine.
+// more would outrun the engine's speed on a busy machine (three times as much, while a
+// takeover was prepared, gave underruns).
 constexpr std::int64_t kRenderAheadPerFrameAsked = 1;
 
 // A retune of the high-quality engine: what the engine pads its start with and holds back

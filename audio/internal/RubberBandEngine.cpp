@@ -62,6 +62,10 @@ class RubberBandEngine final : public StretchEngine {
         gate_.prepare(rate, chans);
         gateIn_.resize(kBlock * chans);
         planes_.assign(chans, std::vector<float>(kBlock));
+        inPlanes_.assign(chans, std::vector<float>(kBlock));
+        inPointers_.resize(chans);
+        for (uint32_t c = 0; c < chans; ++c)
+            inPointers_[c] = inPlanes_[c].data();
         pointers_.resize(chans);
         for (uint32_t c = 0; c < chans; ++c)
             pointers_[c] = planes_[c].data();
@@ -149,6 +153,7 @@ class RubberBandEngine final : public StretchEngine {
         owed_ = 0.0;
         given_ = 0;
         made_ = 0;
+        pending_ = 0;
         finished_ = false;
         padded_ = false;
         toDrop_ = 0;
@@ -173,14 +178,21 @@ class RubberBandEngine final : public StretchEngine {
     }
 
     // Straight into the stretcher; null input: silence.
+    // Always whole blocks: the stretcher's output depends on how its input is cut, and
+    // playback reads in pieces that follow the calls' timing; this way a song sounds the same
+    // in every playback and in its export.
     void stretch(const float* interleaved, size_t frames) {
         while (frames > 0) {
-            const size_t n = std::min(frames, kBlock);
+            const size_t n = std::min(frames, kBlock - pending_);
             for (uint32_t c = 0; c < chans_; ++c)
                 for (size_t i = 0; i < n; ++i)
-                    planes_[c][i] = interleaved ? interleaved[i * chans_ + c] : 0.0f;
-            stretcher_->process(pointers_.data(), n, false);
-            drain();
+                    inPlanes_[c][pending_ + i] = interleaved ? interleaved[i * chans_ + c] : 0.0f;
+            pending_ += n;
+            if (pending_ == kBlock) {
+                stretcher_->process(inPointers_.data(), kBlock, false);
+                pending_ = 0;
+                drain();
+            }
             if (interleaved)
                 interleaved += n * chans_;
             frames -= n;
@@ -235,8 +247,9 @@ class RubberBandEngine final : public StretchEngine {
     const bool limitPreEcho_;
     PreEchoGate gate_;
     std::vector<float> resampled_, stretched_, gateIn_; // interleaved, between the stages
-    std::vector<std::vector<float>> planes_;
-    std::vector<float*> pointers_;
+    std::vector<std::vector<float>> planes_, inPlanes_; // out of and into the stretcher
+    std::vector<float*> pointers_, inPointers_;
+    size_t pending_ = 0;        // frames in inPlanes_ not yet handed to the stretcher
     std::vector<float> output_; // interleaved, from read_ on not yet taken
     size_t read_ = 0;
     size_t toDrop_ = 0;

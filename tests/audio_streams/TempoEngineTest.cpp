@@ -172,6 +172,23 @@ TEST_P(TempoEngine, WhatBothChannelsShareStaysCentred) {
     EXPECT_LT(20 * std::log10(difference / sum), -40.0) << "sum " << sum;
 }
 
+// Playback reads the tempo stream in pieces that follow its calls' timing, an export in
+// pieces of its own: a song must come out the same either way.
+TEST_P(TempoEngine, TheOutputDoesNotDependOnHowItIsRead) {
+    const auto song = Noise(2 * kRate, 2, 11);
+    std::vector<int16_t> outputs[2];
+    const DWORD pieces[2] = {16384, 4 * 331};
+    for (int k = 0; k < 2; ++k) {
+        Chain c;
+        open(c, "pieces", song);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, 3.0f));
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, -10.0f));
+        outputs[k] = decodeAll(c.tempo, pieces[k]);
+    }
+    ASSERT_GT(outputs[0].size(), static_cast<size_t>(2 * kRate));
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
+
 double Rms(const std::vector<int16_t>& s, size_t from, size_t to) {
     double sum = 0;
     for (size_t i = from; i < to; ++i)
