@@ -306,8 +306,9 @@ TEST_F(LiveRenderTest, AHighQualityRetuneTakesOverWhereTheOldRenderingIsReady) {
     const double steady = level(at - 4 * kPeriod);
     ASSERT_GT(steady, 1000.0);
     for (std::int64_t from = at; from + 256 <= end; from += 256)
-        if (from + 256 <= takeover || from >= takeover + kFade)
+        if (from + 256 <= takeover || from >= takeover + kFade) {
             EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
+        }
     BASS_StreamFree(toneTempo);
     BASS_StreamFree(toneSource);
 }
