@@ -42,6 +42,15 @@ class TempoEngine : public ::testing::TestWithParam<Engine> {
     }
 };
 
+// Alternating full-scale samples, `length` of them, every half second from a quarter second on.
+std::vector<int16_t> Clicks(size_t frames, size_t length) {
+    std::vector<int16_t> clicks(frames * 2, 0);
+    for (size_t at = kRate / 4; at < frames; at += kRate / 2)
+        for (size_t i = 0; i < length && at + i < frames; ++i)
+            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] = i % 2 ? -20000 : 20000;
+    return clicks;
+}
+
 std::vector<int16_t> Sine(size_t frames, double hz, double amplitude = 12000.0) {
     std::vector<int16_t> out(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
@@ -89,10 +98,7 @@ struct TempoCase {
 TEST_P(TempoEngine, TempoGivesTheLengthItAsksForWithClicksInPlace) {
     // One click every half second; a click at t must come out at t / speed, whole.
     const size_t frames = 2 * kRate;
-    std::vector<int16_t> clicks(frames * 2, 0);
-    for (size_t at = kRate / 4; at < frames; at += kRate / 2)
-        for (size_t i = 0; i < 8; ++i)
-            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] = i % 2 ? -20000 : 20000;
+    const auto clicks = Clicks(frames, 8);
     for (const TempoCase& t : {TempoCase{"faster", 20.0f}, TempoCase{"slower", -20.0f}}) {
         SCOPED_TRACE(t.name);
         Chain c;
@@ -319,10 +325,7 @@ TEST(HighQualityEngine, KeepsClicksWhenTheTempoChangesWhileDataFlows) {
     // Input already inside the stretcher comes out at the new speed, so events land elsewhere
     // than before the change; nothing after it may be taken for pre-echo.
     const size_t frames = 4 * kRate;
-    std::vector<int16_t> clicks(frames * 2, 0);
-    for (size_t at = kRate / 4; at < frames; at += kRate / 2)
-        for (size_t i = 0; i < 16; ++i)
-            clicks[2 * (at + i)] = clicks[2 * (at + i) + 1] = i % 2 ? -20000 : 20000;
+    const auto clicks = Clicks(frames, 16);
     const fs::path file = writeWav("preecho_change.wav", clicks, 2, kRate);
     const HSTREAM source =
         BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
