@@ -423,8 +423,8 @@ void LiveRender::RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at
 
 void LiveRender::RenderAhead(std::int64_t frames) {
     const std::int64_t target = frames + FFadeFrames + AheadFrames();
-    // The engine's work is spread over the calls, a few frames for each frame asked; feeding
-    // the processor what the tempo stage gave is quick.
+    // The engine's work is spread over the calls, kRenderAheadPerFrameAsked frames for each
+    // frame asked; feeding the processor what the tempo stage gave is quick.
     std::int64_t budget = kRenderAheadPerFrameAsked * frames;
     for (int step = 0; step < kMaxStepsPerCall && FOut.Size() < target && !AllRendered(); ++step) {
         if (FFed < FTempoOut.End() || FEnd >= 0) {
