@@ -33,6 +33,9 @@ constexpr std::int64_t kSlowEngineStartFrames = 4096;
 constexpr double kAssumedRealTimeShare = 0.25;
 constexpr double kPreparationShare = 0.6;
 constexpr std::int64_t kMostAheadMilliseconds = 1000;
+// An engine that takes more than this share of real time could not also render ahead (a
+// thread-sanitizer build, a slow machine): changes then restart it at once, as before.
+constexpr double kSlowestEngineToKeepAhead = 0.5;
 // Each pull's pace moves the measured one by this share (a pull the system held up stays one
 // among many).
 constexpr double kPaceWeight = 0.05;
@@ -376,7 +379,8 @@ double LiveRender::Pace() const {
 }
 
 std::int64_t LiveRender::AheadFrames() const {
-    if (!FApplied.HighQuality)
+    if (!FApplied.HighQuality ||
+        FSecondsPerFrame * static_cast<double>(FRate) > kSlowestEngineToKeepAhead)
         return 0;
     // Enough for the costliest takeover at the frame length in force: the processor's part of
     // the work at its worst (a whole hop past the fade's end), and the hop after it.
