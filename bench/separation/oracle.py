@@ -13,7 +13,6 @@ every bit of the vocal inside the band taken out, nothing else touched.
 
 Usage: oracle.py SONGDIR [BETA...]   (default BETA: 0.1 0.3 1)
 """
-import os
 import sys
 
 import numpy as np
@@ -46,10 +45,7 @@ def main():
     betas = [float(b) for b in sys.argv[2:]] or [0.1, 0.3, 1.0]
     print("| song | beta | SI-SDR mean | vocal left |")
     print("|---|---:|---:|---:|")
-    for song in sorted(os.listdir(root)):
-        folder = os.path.join(root, song)
-        if not os.path.isfile(os.path.join(folder, "accomp.wav")):
-            continue
+    for song, folder in score.songs(root):
         stems = score.Stems(folder)
         n = len(stems.accomp)
         _, vectors = np.linalg.eigh(stems.vocal.T @ stems.vocal)

@@ -49,6 +49,14 @@ def si_sdr(estimate, target):
 EDGES = [0] + [62.5 * 2 ** i for i in range(9)] + [1e9]  # octave bands, the first to 62.5 Hz
 
 
+def songs(root):
+    """The song folders under root (those holding stems), by name."""
+    for song in sorted(os.listdir(root)):
+        folder = os.path.join(root, song)
+        if os.path.isfile(os.path.join(folder, "accomp.wav")):
+            yield song, folder
+
+
 class Stems:
     """A song's stems and, per channel, their spectra over the whole length."""
 
@@ -100,10 +108,7 @@ def main():
     root, names = sys.argv[1], sys.argv[2:]
     print("| song | output | SI-SDR L | SI-SDR R | SI-SDR mean | vocal left |")
     print("|---|---|---:|---:|---:|---:|")
-    for song in sorted(os.listdir(root)):
-        folder = os.path.join(root, song)
-        if not os.path.isfile(os.path.join(folder, "accomp.wav")):
-            continue
+    for song, folder in songs(root):
         stems = Stems(folder)
         for name in names:
             (left, right), kept = score(folder, name, stems)

@@ -154,19 +154,12 @@ def scores(output, stems):
     return sdr, score.vocal_left(output, stems)
 
 
-def songs(root):
-    for song in sorted(os.listdir(root)):
-        folder = os.path.join(root, song)
-        if os.path.isfile(os.path.join(folder, "accomp.wav")):
-            yield song, folder
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     print("| song | model SI-SDR | program SI-SDR | model vocal left | program vocal left |")
     print("|---|---:|---:|---:|---:|")
-    for song, folder in songs(sys.argv[1]):
+    for song, folder in score.songs(sys.argv[1]):
         stems = score.Stems(folder)
         mix = score.read_wav(os.path.join(folder, "mix.wav"))
         model = scores(as_written(reduce(mix)), stems)

@@ -168,10 +168,10 @@ WEIGHTS = [(f"{a:g} {b:g} {c:g}", lambda mix, stems, a=a, b=b, c=c: sm.reduce(
 
 def shares(root):
     window, hop = 4096, 2048
-    print("| keeper | " + " | ".join(song for song, _ in sm.songs(root)) + " |")
-    print("|---|" + "---:|" * len(list(sm.songs(root))))
+    print("| keeper | " + " | ".join(song for song, _ in score.songs(root)) + " |")
+    print("|---|" + "---:|" * len(list(score.songs(root))))
     cells = {name: [] for name, _ in SHARES}
-    for song, folder in sm.songs(root):
+    for song, folder in score.songs(root):
         stems = score.Stems(folder)
         mix = score.read_wav(os.path.join(folder, "mix.wav"))
         left, right = (sm.stft(mix[:, c], window, hop) for c in range(2))
@@ -195,7 +195,7 @@ def main():
     studies = WEIGHTS if sys.argv[2:] else STUDIES
     results = {}
     names = []
-    for song, folder in sm.songs(sys.argv[1]):
+    for song, folder in score.songs(sys.argv[1]):
         names.append(song)
         stems = score.Stems(folder)
         mix = score.read_wav(os.path.join(folder, "mix.wav"))
