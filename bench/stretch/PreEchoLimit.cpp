@@ -10,6 +10,7 @@
 // Usage: bench_stretch_gate FILE...   (any file the audio layer decodes; prints one table row each)
 #include "audio/include/bass.h"
 #include "audio/internal/StretchEngine.h"
+#include "bench/stretch/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+using corvanel::bench::Db;
+using corvanel::bench::DbText;
 
 struct Audio {
     uint32_t rate = 0, chans = 0;
@@ -65,10 +69,6 @@ std::vector<float> Stretch(const Audio& a, float key, float tempo, bool limit) {
     return out;
 }
 
-double Db(double ratio) {
-    return 10.0 * std::log10(std::max(ratio, 1e-30));
-}
-
 struct Row {
     double removedDb = -300;        // energy removed against the unlimited output's
     double changedShare = 0;        // 10-ms windows that lost more than 1 dB
@@ -105,14 +105,6 @@ Row Compare(const std::vector<float>& free, const std::vector<float>& held, uint
     }
     r.changedShare = freeLevel.empty() ? 0 : static_cast<double>(changed) / freeLevel.size();
     return r;
-}
-
-std::string DbText(double db) {
-    if (db <= -299)
-        return "none";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f dB", db);
-    return text;
 }
 
 } // namespace

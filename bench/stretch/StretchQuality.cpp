@@ -14,6 +14,7 @@
 //
 // Usage: bench_stretch_quality [--tool CMD]   (prints one table row per engine and setting)
 #include "audio/include/bass.h"
+#include "bench/stretch/Decibels.h"
 
 #include <fftw3.h>
 #include <sys/resource.h>
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+using corvanel::bench::Db;
+using corvanel::bench::DbText;
 
 constexpr int kRate = 44100;
 constexpr double kPi = std::numbers::pi;
@@ -152,10 +156,6 @@ std::vector<double> RunTool(const std::string& tool, const std::string& file,
     return Render(out, BASS_TEMPO_ENGINE_STANDARD, {"", 0, 0}, ignored);
 }
 
-double Db(double ratio) {
-    return 10.0 * std::log10(std::max(ratio, 1e-30));
-}
-
 double OffPartialDb(const std::vector<double>& s, const std::vector<double>& partials) {
     constexpr int n = 16384;
     std::vector<double> in(n), power(n / 2 + 1, 0.0);
@@ -237,15 +237,6 @@ ClickFigures MeasureClicks(const std::vector<double>& s, double speed, double se
     return f;
 }
 
-// "none" where no energy came before any click.
-std::string PreEchoText(double db) {
-    if (db <= -300.0)
-        return "none";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f dB", db);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -279,9 +270,8 @@ int main(int argc, char** argv) {
                 OffPartialDb(t, {220.0 * factor, 261.6256 * factor, 329.6276 * factor});
             const ClickFigures f = MeasureClicks(c, speed, kSeconds);
             std::printf("| %s | %s | %.1f dB | %.1f %% | %s, %s | %.1f ms | %.1f |\n", engine.name,
-                        setting.name, offDb, 100.0 * f.shareWithin10ms,
-                        PreEchoText(f.preEchoDb).c_str(), PreEchoText(f.preEchoMedianDb).c_str(),
-                        f.worstOffsetMs, kSeconds / cpu);
+                        setting.name, offDb, 100.0 * f.shareWithin10ms, DbText(f.preEchoDb).c_str(),
+                        DbText(f.preEchoMedianDb).c_str(), f.worstOffsetMs, kSeconds / cpu);
         }
     for (const Setting& setting : settings) {
         if (tool.empty())
@@ -299,9 +289,8 @@ int main(int argc, char** argv) {
             OffPartialDb(t, {220.0 * factor, 261.6256 * factor, 329.6276 * factor});
         const ClickFigures f = MeasureClicks(c, speed, kSeconds);
         std::printf("| `%s` | %s | %.1f dB | %.1f %% | %s, %s | %.1f ms | %.1f |\n", tool.c_str(),
-                    setting.name, offDb, 100.0 * f.shareWithin10ms,
-                    PreEchoText(f.preEchoDb).c_str(), PreEchoText(f.preEchoMedianDb).c_str(),
-                    f.worstOffsetMs, kSeconds / cpu);
+                    setting.name, offDb, 100.0 * f.shareWithin10ms, DbText(f.preEchoDb).c_str(),
+                    DbText(f.preEchoMedianDb).c_str(), f.worstOffsetMs, kSeconds / cpu);
     }
     std::filesystem::remove_all(dir);
     return 0;
