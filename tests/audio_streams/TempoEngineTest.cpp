@@ -21,24 +21,29 @@ struct Engine {
     int kind;
 };
 
+struct Chain {
+    HSTREAM source = 0, tempo = 0;
+    ~Chain() {
+        BASS_StreamFree(tempo);
+        BASS_StreamFree(source);
+    }
+};
+
+// A decoding tempo stream with this engine on a fixture file with these samples.
+void Open(Chain& c, const std::string& file, const std::vector<int16_t>& samples, int engine) {
+    const fs::path path = writeWav(file, samples, 2, kRate);
+    c.source = BASS_StreamCreateFile(FALSE, path.string().c_str(), 0, 0, BASS_STREAM_DECODE);
+    c.tempo = BASS_FX_TempoCreate(c.source, BASS_STREAM_DECODE);
+    ASSERT_NE(c.tempo, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(
+        BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_ENGINE, static_cast<float>(engine)));
+}
+
 class TempoEngine : public ::testing::TestWithParam<Engine> {
   protected:
-    struct Chain {
-        HSTREAM source = 0, tempo = 0;
-        ~Chain() {
-            BASS_StreamFree(tempo);
-            BASS_StreamFree(source);
-        }
-    };
-
-    // A decoding tempo stream with this case's engine on a fixture with these samples.
+    // The same with this case's engine.
     void open(Chain& c, const std::string& name, const std::vector<int16_t>& samples) {
-        const fs::path file = writeWav(name + "_" + GetParam().name + ".wav", samples, 2, kRate);
-        c.source = BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
-        c.tempo = BASS_FX_TempoCreate(c.source, BASS_STREAM_DECODE);
-        ASSERT_NE(c.tempo, 0u) << BASS_ErrorGetCode();
-        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_ENGINE,
-                                             static_cast<float>(GetParam().kind)));
+        Open(c, name + "_" + GetParam().name + ".wav", samples, GetParam().kind);
     }
 };
 
@@ -291,18 +296,14 @@ TEST(HighQualityEngine, LeavesNoPreEchoBeforeClicks) {
     for (const KeyCase& k :
          {KeyCase{"key_up3", 3, 0}, KeyCase{"faster", 0, 20}, KeyCase{"slower", 0, -20}}) {
         SCOPED_TRACE(k.name);
-        const fs::path file = writeWav(std::string("preecho_") + k.name + ".wav", clicks, 2, kRate);
-        const HSTREAM source =
-            BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
-        const HSTREAM tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
-        ASSERT_NE(tempo, 0u);
-        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_ENGINE,
-                                             static_cast<float>(BASS_TEMPO_ENGINE_HQ)));
-        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_PITCH, k.key));
-        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, k.tempo));
-        const auto out = decodeAll(tempo, 16384);
-        BASS_StreamFree(tempo);
-        BASS_StreamFree(source);
+        std::vector<int16_t> out;
+        {
+            Chain c;
+            Open(c, std::string("preecho_") + k.name + ".wav", clicks, BASS_TEMPO_ENGINE_HQ);
+            ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO_PITCH, k.key));
+            ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, k.tempo));
+            out = decodeAll(c.tempo, 16384);
+        }
         const double speed = 1.0 + k.tempo / 100.0;
         for (size_t at = kRate / 4; at + kRate / 10 < frames; at += kRate / 2) {
             SCOPED_TRACE(at);
@@ -326,22 +327,17 @@ TEST(HighQualityEngine, KeepsClicksWhenTheTempoChangesWhileDataFlows) {
     // than before the change; nothing after it may be taken for pre-echo.
     const size_t frames = 4 * kRate;
     const auto clicks = Clicks(frames, 16);
-    const fs::path file = writeWav("preecho_change.wav", clicks, 2, kRate);
-    const HSTREAM source =
-        BASS_StreamCreateFile(FALSE, file.string().c_str(), 0, 0, BASS_STREAM_DECODE);
-    const HSTREAM tempo = BASS_FX_TempoCreate(source, BASS_STREAM_DECODE);
-    ASSERT_NE(tempo, 0u);
-    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO_ENGINE,
-                                         static_cast<float>(BASS_TEMPO_ENGINE_HQ)));
-    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, -20));
-    // 1.5 s out at 0.8 times the speed, then 1.2 times.
     std::vector<int16_t> out(3 * kRate);
-    ASSERT_EQ(BASS_ChannelGetData(tempo, out.data(), 6 * kRate), 6 * kRate);
-    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, BASS_ATTRIB_TEMPO, 20));
-    const auto rest = decodeAll(tempo, 8192);
-    out.insert(out.end(), rest.begin(), rest.end());
-    BASS_StreamFree(tempo);
-    BASS_StreamFree(source);
+    {
+        Chain c;
+        Open(c, "preecho_change.wav", clicks, BASS_TEMPO_ENGINE_HQ);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, -20));
+        // 1.5 s out at 0.8 times the speed, then 1.2 times.
+        ASSERT_EQ(BASS_ChannelGetData(c.tempo, out.data(), 6 * kRate), 6 * kRate);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(c.tempo, BASS_ATTRIB_TEMPO, 20));
+        const auto rest = decodeAll(c.tempo, 8192);
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
     for (double at = 2.25; at + 0.25 < 4.0; at += 0.5) {
         SCOPED_TRACE(at);
         // Where the click belongs, give or take the stream's reading ahead at the change.
