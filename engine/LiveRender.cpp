@@ -111,6 +111,12 @@ std::int64_t DelayOf(bool enable, std::int32_t n) {
 bool PassesThrough(double key, double tempo) {
     return key == 0.0 && tempo == 0.0;
 }
+// The processor's frame grid (counted from post-tempo frame 0) at its hop of 3N/4: the point
+// early enough that the frame holding `at` and the one before it are whole.
+std::int64_t GridStartBefore(std::int64_t at, std::int32_t n) {
+    const std::int64_t hop = 3 * static_cast<std::int64_t>(n) / 4;
+    return std::max<std::int64_t>(0, at - 5 * static_cast<std::int64_t>(n) / 4) / hop * hop;
+}
 } // namespace
 
 std::int64_t LiveRender::Delay() const {
@@ -335,7 +341,7 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
     std::int64_t from = at;
     if (delay > 0) {
         const std::int64_t hop = 3 * static_cast<std::int64_t>(s.N) / 4;
-        from = std::max<std::int64_t>(0, at - 5 * static_cast<std::int64_t>(s.N) / 4) / hop * hop;
+        from = GridStartBefore(at, s.N);
         while (from < FTempoOut.Begin())
             from += hop;
         from = std::min(from, at);
@@ -357,8 +363,7 @@ LiveRender::RetuneCost LiveRender::CostOfRetune(const Settings& s, std::int64_t 
         // output ends `delay` before the input it took: the hops up to the one holding the
         // fade's end are needed, and their output covers that much beyond `at`.
         const std::int64_t hop = 3 * static_cast<std::int64_t>(s.N) / 4;
-        const std::int64_t from =
-            std::max<std::int64_t>(0, at - 5 * static_cast<std::int64_t>(s.N) / 4) / hop * hop;
+        const std::int64_t from = GridStartBefore(at, s.N);
         const std::int64_t hops = (at + FFadeFrames + delay - from + hop - 1) / hop;
         const std::int64_t input = from + hops * hop - at;
         cost.Work += input;
