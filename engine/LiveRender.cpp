@@ -20,18 +20,21 @@ constexpr int kMaxStepsPerCall = 48;
 // Beyond what a call needs, it renders ahead at most this many post-tempo frames for each frame
 // asked: enough to get ahead, small enough that one call's work stays short.
 constexpr std::int64_t kReadAheadPerFrameAsked = 2;
-// What a call pulls at most to keep the rendering ahead for a slow engine, per frame asked:
-// more would outrun the engine's speed on a busy machine (three times as much, while a
-// takeover was prepared, gave underruns).
-constexpr std::int64_t kRenderAheadPerFrameAsked = 1;
+// The share of a call's own duration (the frames it asks, in real time) that rendering ahead
+// may take: the engine's speed on this machine at this minute, not a count of frames, sets how
+// much that is. The tempo stage is pulled in pieces of kAheadPullFrames, so that a call
+// overruns its share by one piece at most.
+constexpr double kRenderShare = 0.6;
+constexpr std::int64_t kAheadPullFrames = 1024;
 
 // A retune of the high-quality engine: what the engine pads its start with and holds back
 // before its first frame (post-tempo frames), the wall time a post-tempo frame is assumed to
 // take until one has been measured (a quarter of real time), the share of the wall time the
-// preparation is counted to get, and the most kept rendered ahead for it.
+// preparation is counted to get (below kRenderShare: a margin for a pull the system holds up),
+// and the most kept rendered ahead for it.
 constexpr std::int64_t kSlowEngineStartFrames = 4096;
 constexpr double kAssumedRealTimeShare = 0.25;
-constexpr double kPreparationShare = 0.6;
+constexpr double kPreparationShare = 0.5;
 constexpr std::int64_t kMostAheadMilliseconds = 1000;
 // An engine that takes more than this share of real time could not also render ahead (a
 // thread-sanitizer build, a slow machine): changes then restart it at once, as before.
@@ -63,6 +66,7 @@ LiveRender::LiveRender(HSTREAM tempo, const ReduceParams& program, std::uint32_t
     FProcessor.PrepareFrameSize(program.VRFFTPoint.load());
     FSink = [this](const std::uint8_t* data, std::uint32_t length) { Collect(data, length); };
     FApplied = Read(program);
+    FAsked = FApplied;
     Apply(FApplied);
     FSegment.Ratio = 1.0 + FApplied.Tempo / 100.0;
     FOldSegment = FSegment;
@@ -200,8 +204,12 @@ std::int64_t LiveRender::HandOut(std::int16_t* out, std::int64_t frames) {
          step < kMaxStepsPerCall && FOut.Size() < frames + FFadeFrames && !AllRendered(); ++step)
         if (!RenderStep())
             break;
-    RenderAhead(frames);
-    ReadAhead(kReadAheadPerFrameAsked * frames);
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+            kRenderShare * static_cast<double>(frames) / static_cast<double>(FRate)));
+    RenderAhead(frames, deadline);
+    ReadAhead(kReadAheadPerFrameAsked * frames, deadline);
     CrossFade(frames);
     std::int64_t n = std::min(frames, FOut.Size());
     if (FFadeLength > 0)
@@ -286,20 +294,54 @@ void LiveRender::LoopBack(std::int64_t a) {
 }
 
 void LiveRender::CheckChanges() {
-    // A takeover still ahead is waited for; what came meanwhile is taken then, the latest
-    // values only.
-    if (FOut.Begin() < FLastChange)
+    // A takeover about to be faded in is waited for; what came meanwhile is taken then, the
+    // latest values only. One further ahead (the high-quality engine's, after a bridge) gives
+    // way to a new change.
+    if (FOut.Begin() < FLastChange && FLastChange - FOut.Begin() < 2 * FFadeFrames)
         return;
     const std::uint32_t seeks = FSeekRequests.load(std::memory_order_acquire);
     const Settings now = Read(FProgram);
     if (seeks != FSeeksSeen) {
-        FSeeksSeen = seeks;
-        ReRender(now, true, FSeekFrame.load(std::memory_order_relaxed));
+        if (Take(now, true, FSeekFrame.load(std::memory_order_relaxed)))
+            FSeeksSeen = seeks;
         return;
     }
     // A drag is followed, not replayed: one rendering per gap, with the latest values.
-    if (!(now == FApplied) && FOut.Begin() - FLastChange >= FMinGapFrames)
-        ReRender(now, false, 0);
+    if (!(now == FAsked) && FOut.Begin() - FTakenAt >= FMinGapFrames) {
+        Take(now, false, 0);
+        return;
+    }
+    // The bridge has got far enough ahead: the high-quality engine is prepared to take over
+    // where it ends.
+    if (FHighQualityToFollow && FOut.Begin() >= FLastChange &&
+        FOut.Size() >= AheadFrames() + FFadeFrames) {
+        FHighQualityToFollow = false;
+        ReRender(FAsked, false, 0);
+    }
+}
+
+bool LiveRender::Take(const Settings& now, bool seek, std::int64_t seekFrame) {
+    // A retune of the high-quality engine is rendered by the standard engine at once (the
+    // bridge) and by the high-quality one from where it can be ready. While the bridge plays,
+    // other changes are taken at once on it; one while the high-quality takeover is still
+    // ahead drops that takeover and bridges again.
+    const bool pending = FOut.Begin() < FLastChange;
+    const bool retune = seek || pending || now.Key != FApplied.Key ||
+                        now.Tempo != FApplied.Tempo ||
+                        now.HighQuality != (FApplied.HighQuality || FHighQualityToFollow);
+    const bool bridge = now.HighQuality && !PassesThrough(now.Key, now.Tempo) && KeepsAhead() &&
+                        (retune || FHighQualityToFollow);
+    if (pending && !bridge)
+        return false; // waited for: taken when the takeover is reached
+    FAsked = now;
+    FTakenAt = FOut.Begin();
+    FHighQualityToFollow = bridge;
+    Settings render = now;
+    if (bridge)
+        render.HighQuality = false;
+    if (seek || pending || !(render == FApplied))
+        ReRender(render, seek, seekFrame);
+    return true;
 }
 
 void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) {
@@ -374,18 +416,19 @@ LiveRender::RetuneCost LiveRender::CostOfRetune(const Settings& s, std::int64_t 
 
 double LiveRender::Pace() const {
     // Wall frames a post-tempo frame of the engine is counted to take while the old rendering
-    // plays on: at its measured speed, with a share of the time for the rest, and never faster
-    // than the calls pull.
+    // plays on: at its measured speed, with a share of the time for the rest.
     const double seconds = FSecondsPerFrame > 0.0
                                ? FSecondsPerFrame
                                : kAssumedRealTimeShare / static_cast<double>(FRate);
-    return std::max(seconds * static_cast<double>(FRate) / kPreparationShare,
-                    1.0 / static_cast<double>(kReadAheadPerFrameAsked + kRenderAheadPerFrameAsked));
+    return seconds * static_cast<double>(FRate) / kPreparationShare;
+}
+
+bool LiveRender::KeepsAhead() const {
+    return FSecondsPerFrame * static_cast<double>(FRate) <= kSlowestEngineToKeepAhead;
 }
 
 std::int64_t LiveRender::AheadFrames() const {
-    if (!FApplied.HighQuality ||
-        FSecondsPerFrame * static_cast<double>(FRate) > kSlowestEngineToKeepAhead)
+    if (!(FApplied.HighQuality || FHighQualityToFollow) || !KeepsAhead())
         return 0;
     // Enough for the costliest takeover at the frame length in force: the processor's part of
     // the work at its worst (a whole hop past the fade's end), and the hop after it.
@@ -430,22 +473,17 @@ void LiveRender::RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at
     FReRenders.fetch_add(1, std::memory_order_relaxed);
 }
 
-void LiveRender::RenderAhead(std::int64_t frames) {
+void LiveRender::RenderAhead(std::int64_t frames, Deadline deadline) {
     const std::int64_t target = frames + FFadeFrames + AheadFrames();
-    // The engine's work is spread over the calls, kRenderAheadPerFrameAsked frames for each
-    // frame asked; feeding the processor what the tempo stage gave is quick.
-    std::int64_t budget = kRenderAheadPerFrameAsked * frames;
+    // The engine's work is spread over the calls, up to the deadline in each; feeding the
+    // processor what the tempo stage gave is quick.
     for (int step = 0; step < kMaxStepsPerCall && FOut.Size() < target && !AllRendered(); ++step) {
         if (FFed < FTempoOut.End() || FEnd >= 0) {
             if (!RenderStep())
                 return;
             continue;
         }
-        if (budget <= 0)
-            return;
-        const std::int64_t pull = std::min(budget, kBlockFrames);
-        budget -= pull;
-        if (!PullTempo(pull))
+        if (std::chrono::steady_clock::now() >= deadline || !PullTempo(kAheadPullFrames))
             return;
     }
 }
@@ -468,15 +506,16 @@ bool LiveRender::RenderStep() {
     return PullTempo(kBlockFrames);
 }
 
-void LiveRender::ReadAhead(std::int64_t budget) {
+void LiveRender::ReadAhead(std::int64_t budget, Deadline deadline) {
     // The processor takes a whole hop of post-tempo audio at once, and a high-quality engine
     // needs several times the processor's time for it; rendered only when the processor asks,
     // that work would come in one burst longer than the lead ahead of the device. Read ahead a
     // little each call instead, so the audio is there when asked for.
     const std::int64_t target =
         FFed + (Delay() > 0 ? 3 * static_cast<std::int64_t>(FApplied.N) / 4 : 0) + kBlockFrames;
-    while (budget > 0 && FEnd < 0 && FTempoOut.End() < target) {
-        const std::int64_t frames = std::min(budget, kBlockFrames);
+    while (budget > 0 && FEnd < 0 && FTempoOut.End() < target &&
+           std::chrono::steady_clock::now() < deadline) {
+        const std::int64_t frames = std::min(budget, kAheadPullFrames);
         budget -= frames;
         if (!PullTempo(frames))
             return;

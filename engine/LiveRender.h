@@ -38,6 +38,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -112,6 +113,9 @@ class LiveRender {
     };
 
     void CheckChanges();
+    // Takes the values asked for: at once, or with a bridge ahead of the high-quality engine;
+    // false when they must wait for a takeover about to come.
+    bool Take(const Settings& now, bool seek, std::int64_t seekFrame);
     void ReRender(const Settings& s, bool seek, std::int64_t seekFrame);
     // Where a retune to `s` takes over: the next frame handed out, or later where the engine
     // is slow and there is rendered audio to play meanwhile.
@@ -123,6 +127,8 @@ class LiveRender {
     RetuneCost CostOfRetune(const Settings& s, std::int64_t at) const;
     // Wall frames a post-tempo frame of the engine is counted to take.
     double Pace() const;
+    // Whether the high-quality engine runs fast enough here to keep rendered audio ahead.
+    bool KeepsAhead() const;
     // Frames kept rendered beyond what the device asks (0 but with the high-quality engine).
     std::int64_t AheadFrames() const;
     // The post-tempo frame (after `from`) that reaches source frame b, or -1 when the frames
@@ -134,11 +140,12 @@ class LiveRender {
     void RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at);
     std::int64_t HandOut(std::int16_t* out, std::int64_t frames);
     bool RenderStep();
-    // Renders on until FAhead frames more than asked are ready, pulling one block at most.
-    void RenderAhead(std::int64_t frames);
+    using Deadline = std::chrono::steady_clock::time_point;
+    // Renders on until AheadFrames() more than asked are ready, pulling until the deadline.
+    void RenderAhead(std::int64_t frames, Deadline deadline);
     // Up to `frames` post-tempo frames from the tempo stream; false when none came.
     bool PullTempo(std::int64_t frames);
-    void ReadAhead(std::int64_t budget);
+    void ReadAhead(std::int64_t budget, Deadline deadline);
     void Feed(const std::int16_t* frames, std::int64_t count);
     void Collect(const std::uint8_t* data, std::uint32_t length);
     // Applies a pending cross-fade once its frames are rendered, or before `frames` handed
@@ -158,7 +165,10 @@ class LiveRender {
     ReduceParams FParams;
     ReduceProcessor FProcessor;
     ReduceSink FSink;
-    Settings FApplied;
+    // The values the rendering in force uses, and the latest asked for: they differ while a
+    // bridge plays (the standard engine in place of the high-quality one, which is to follow).
+    Settings FApplied, FAsked;
+    bool FHighQualityToFollow = false;
 
     // Post-tempo audio (FTempoOut) and the output about to be handed out (FOut), both indexed
     // by post-tempo frame.
@@ -169,6 +179,7 @@ class LiveRender {
     std::int64_t FEnd = -1;       // post-tempo frame where the song ends (-1: not yet known)
     std::int64_t FSkip = 0;       // post-tempo frames of the tempo pre-roll still to drop
     std::int64_t FLastChange = 0; // where a change last took over
+    std::int64_t FTakenAt = 0;    // where the values asked for were last taken
     // The frames from FSegment.Start on; those before it (the old rendering still to play
     // before a deferred takeover) follow FOldSegment.
     Segment FSegment, FOldSegment;

@@ -203,10 +203,10 @@ const Retune kRetunes[] = {{"KeyUp2", 2.0, 0.0}, {"TempoPlus20", 0.0, 20.0}};
 INSTANTIATE_TEST_SUITE_P(Changes, LiveRenderRetune, ::testing::ValuesIn(kRetunes),
                          test::ByNameField);
 
-// Changed while playing, the engine takes over where the song is heard, as a key change does:
-// no gap and no new engine's start is heard, only a fade. A steady tone keeps its level
-// throughout (an engine started on the fly begins quietly, and what the old one held would be
-// missing).
+// Changed while playing, the engine takes over where the song is heard (the high-quality one
+// where it can be ready): no gap and no new engine's start is heard, only a fade. A steady tone
+// keeps its level throughout (an engine started on the fly begins quietly, and what the old one
+// held would be missing).
 TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
     const std::string tonePath =
         writeWav("tone.wav", StereoSines(kSongFrames, kRate, 440.0, 440.0), 2, kRate).string();
@@ -233,6 +233,8 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
         float engine = -1;
         BASS_ChannelGetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, &engine);
         EXPECT_EQ(engine, static_cast<float>(after));
+        const std::int64_t takeover = live.LastChangeFrame();
+        EXPECT_GE(takeover, at);
         // Level of each 256-frame block (left channel) against the level before the change.
         auto level = [&](std::int64_t from) {
             double e = 0;
@@ -245,7 +247,7 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
         ASSERT_GT(steady, 1000.0);
         // Two renderings of a tone meet in the fade at different phases: its blocks may dip.
         for (std::int64_t from = at - 2 * kPeriod; from + 256 <= end; from += 256) {
-            if (from + 256 <= at || from >= at + kFade) {
+            if (from + 256 <= takeover || from >= takeover + kFade) {
                 EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
             }
         }
@@ -255,11 +257,11 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
 }
 
 // With the high-quality engine and the reduction on, a retune needs more work before its first
-// frame than the lead ahead of the device allows: the old rendering, kept further ahead, plays
-// on up to a later takeover, and from there the new key is heard, with no gap. (The engine's
-// output depends on the blocks it is handed, which follow the calls' timing: the keys are told
-// apart by pitch, not compared bit for bit.)
-TEST_F(LiveRenderTest, AHighQualityRetuneTakesOverWhereTheOldRenderingIsReady) {
+// frame than the lead ahead of the device allows. The new key is heard at once all the same,
+// through the standard engine (the bridge); the high-quality engine takes over later, where its
+// rendering can be ready, with no gap. (The engine's output depends on the blocks it is handed,
+// which follow the calls' timing: the keys are told apart by pitch, not compared bit for bit.)
+TEST_F(LiveRenderTest, AHighQualityRetuneIsHeardAtOnceAndTheEngineFollows) {
     // Different tones either side, so that the reduction leaves them.
     const std::string tonePath =
         writeWav("tones.wav", StereoSines(kSongFrames, kRate, 440.0, 660.0), 2, kRate).string();
@@ -274,11 +276,17 @@ TEST_F(LiveRenderTest, AHighQualityRetuneTakesOverWhereTheOldRenderingIsReady) {
     params.VRHighQuality = true;
     params.VRKeyChange = 1.0;
     LiveRender live(toneTempo, params, kRate);
-    const std::int64_t at = 20 * kPeriod, end = at + 48 * kPeriod;
+    const std::int64_t at = 20 * kPeriod, end = at + 64 * kPeriod;
     PlayTo(live, at);
+    const std::uint64_t rendersBefore = live.ReRenders();
     params.VRKeyChange = 6.0;
     PlayTo(live, end);
 
+    // The bridge, then the engine's takeover.
+    EXPECT_EQ(live.ReRenders() - rendersBefore, 2u);
+    float engine = -1;
+    BASS_ChannelGetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, &engine);
+    EXPECT_EQ(engine, static_cast<float>(BASS_TEMPO_ENGINE_HQ));
     const std::int64_t takeover = live.LastChangeFrame();
     EXPECT_GT(takeover, at + kPeriod);
     ASSERT_LT(takeover + kFade + 4 * kPeriod, end);
@@ -301,14 +309,18 @@ TEST_F(LiveRenderTest, AHighQualityRetuneTakesOverWhereTheOldRenderingIsReady) {
         return std::sqrt(e / 256);
     };
     const double up1 = 440.0 * std::pow(2.0, 1.0 / 12), up6 = 440.0 * std::pow(2.0, 6.0 / 12);
-    EXPECT_NEAR(hz(at, takeover), up1, 0.01 * up1);
+    EXPECT_NEAR(hz(at - 8 * kPeriod, at), up1, 0.01 * up1);
+    EXPECT_NEAR(hz(at + kFade, takeover), up6, 0.01 * up6);
     EXPECT_NEAR(hz(takeover + kFade, end), up6, 0.01 * up6);
     const double steady = level(at - 4 * kPeriod);
     ASSERT_GT(steady, 1000.0);
-    for (std::int64_t from = at; from + 256 <= end; from += 256)
-        if (from + 256 <= takeover || from >= takeover + kFade) {
+    for (std::int64_t from = at - 4 * kPeriod; from + 256 <= end; from += 256) {
+        const bool inAFade = (from + 256 > at && from < at + kFade) ||
+                             (from + 256 > takeover && from < takeover + kFade);
+        if (!inAFade) {
             EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
         }
+    }
     BASS_StreamFree(toneTempo);
     BASS_StreamFree(toneSource);
 }
