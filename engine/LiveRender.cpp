@@ -206,8 +206,9 @@ std::int64_t LiveRender::HandOut(std::int16_t* out, std::int64_t frames) {
             break;
     const auto deadline =
         std::chrono::steady_clock::now() +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
-            kRenderShare * static_cast<double>(frames) / static_cast<double>(FRate)));
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kRenderShare * static_cast<double>(frames) /
+                                          static_cast<double>(FRate)));
     RenderAhead(frames, deadline);
     ReadAhead(kReadAheadPerFrameAsked * frames, deadline);
     CrossFade(frames);
@@ -326,8 +327,7 @@ bool LiveRender::Take(const Settings& now, bool seek, std::int64_t seekFrame) {
     // other changes are taken at once on it; one while the high-quality takeover is still
     // ahead drops that takeover and bridges again.
     const bool pending = FOut.Begin() < FLastChange;
-    const bool retune = seek || pending || now.Key != FApplied.Key ||
-                        now.Tempo != FApplied.Tempo ||
+    const bool retune = seek || pending || now.Key != FApplied.Key || now.Tempo != FApplied.Tempo ||
                         now.HighQuality != (FApplied.HighQuality || FHighQualityToFollow);
     const bool bridge = now.HighQuality && !PassesThrough(now.Key, now.Tempo) && KeepsAhead() &&
                         (retune || FHighQualityToFollow);
