@@ -278,6 +278,13 @@ void LiveRender::LoopBack(std::int64_t a) {
         from = std::max<std::int64_t>(0, a - need) / hop * hop;
     }
     const bool passThrough = PassesThrough(FApplied.Key, FApplied.Tempo);
+    if (FApplied.HighQuality && !passThrough && KeepsAhead()) {
+        // The seam comes now: the standard engine bridges it, the high-quality one follows.
+        FApplied.HighQuality = false;
+        Apply(FApplied);
+        BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_ENGINE, BASS_TEMPO_ENGINE_STANDARD);
+        FHighQualityToFollow = true;
+    }
     const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, from);
     const std::int64_t start = at - std::llround(static_cast<double>(a - from) / FSegment.Ratio);
     FSegment.Start = at;
@@ -470,6 +477,7 @@ void LiveRender::RestartAt(std::int64_t fed, std::int64_t delay, std::int64_t at
     // What the old rendering still plays before `at` stays.
     FOut.Truncate(at);
     FLastChange = at;
+    FLastChangeShown.store(at, std::memory_order_relaxed);
     FReRenders.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -11,13 +11,14 @@
 //  - key, tempo or their engine, and a seek: the tempo stream is moved to the source position of
 //    that point (or the sought one) and rendered again from there.
 // The old and the new rendering meet in a short linear cross-fade (kFadeMilliseconds). With the
-// high-quality engine, retuning takes longer than the lead ahead of the device: playback then
-// keeps more already rendered, and a retune takes over where that ends, early enough that the
-// engine has the time its measured speed asks for; the old rendering plays until then, and the
-// new one is prepared a block a call. The
-// A–B loop is rendered the same way: where the frames handed out reach B in the source, the
-// rendering goes back to A, its tempo stage and processor run first over what precedes A, so
-// that from the seam on it is what playback at A would have been.
+// high-quality engine, retuning takes longer than the lead ahead of the device. A retune is
+// then rendered twice: at once by the standard engine (the bridge), which also gets further
+// ahead, and by the high-quality engine from where that ends, early enough for the time its
+// measured speed asks for, prepared within a share of each call's time; the bridge plays until
+// then. The A–B loop is rendered the same way: where the frames handed out reach B in the
+// source, the rendering goes back to A (bridged, with the high-quality engine), its tempo
+// stage and processor run first over what precedes A, so that from the seam on it is what
+// playback at A would have been.
 // position, key and tempo carry on across a change; the output is aligned to the source,
 // whatever the processor's own delay.
 //
@@ -84,8 +85,10 @@ class LiveRender {
     std::uint64_t ReRenders() const { return FReRenders.load(std::memory_order_relaxed); }
     // The post-tempo index of the next frame handed out.
     std::int64_t NextFrame() const { return FOut.Begin(); }
-    // The post-tempo frame where the last change took over (cross-fade start).
-    std::int64_t LastChangeFrame() const { return FLastChange; }
+    // The post-tempo frame where the last change took over (cross-fade start). Any thread.
+    std::int64_t LastChangeFrame() const {
+        return FLastChangeShown.load(std::memory_order_relaxed);
+    }
     // The source frame of the output frame `handedOut` (counted from the first frame handed
     // out), as the last calls handed it out; the nearest they tell for one outside them. Any
     // thread.
@@ -179,7 +182,8 @@ class LiveRender {
     std::int64_t FEnd = -1;       // post-tempo frame where the song ends (-1: not yet known)
     std::int64_t FSkip = 0;       // post-tempo frames of the tempo pre-roll still to drop
     std::int64_t FLastChange = 0; // where a change last took over
-    std::int64_t FTakenAt = 0;    // where the values asked for were last taken
+    std::atomic<std::int64_t> FLastChangeShown{0};
+    std::int64_t FTakenAt = 0; // where the values asked for were last taken
     // The frames from FSegment.Start on; those before it (the old rendering still to play
     // before a deferred takeover) follow FOldSegment.
     Segment FSegment, FOldSegment;

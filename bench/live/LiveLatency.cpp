@@ -22,7 +22,9 @@
 // Usage: bench_live_latency [tries=5] [disk|pulse] [part of a command's name]  the table:
 //                                                  median and worst, ms
 //        bench_live_latency tries disk|pulse filter hq  the same with the high-quality
-//                                                  key and tempo engine chosen
+//                                                  key and tempo engine chosen (a retune is
+//                                                  bridged: also when the engine's own
+//                                                  rendering takes over)
 //        bench_live_latency drag [N=32768] [s=5]    the pan dragged 60 times a second
 //        bench_live_latency load [s=20] [N=32768] [standard|hq]  steady playback's cost (SDL's
 //                                                  own driver); an engine named plays with
@@ -334,6 +336,9 @@ struct Run {
     Recording heard;
     double commandTime = 0;
     uint64_t underruns = 0;
+    // With the high-quality engine: how much later than the change (the bridge's takeover)
+    // the engine's own takeover plays, in seconds of audio; -1 if there was none.
+    double engineLater = -1;
 };
 
 Run Play(MonitorRecorder* monitor, const fs::path& song, const Start& start,
@@ -367,9 +372,23 @@ Run Play(MonitorRecorder* monitor, const fs::path& song, const Start& start,
         }
         std::this_thread::sleep_until(begin + std::chrono::duration<double>(kCommandAt));
         run.commandTime = Now();
+        const uint64_t rendersBefore = chain.Live() ? chain.Live()->ReRenders() : 0;
         if (command)
             command->apply(chain, start.n);
-        std::this_thread::sleep_until(begin + std::chrono::duration<double>(kCommandAt + kAfter));
+        const auto end = begin + std::chrono::duration<double>(kCommandAt + kAfter);
+        if (gHighQuality && command && chain.Live()) {
+            // The takeovers as the render thread makes them: the bridge's, then the engine's.
+            int64_t takeovers[2] = {-1, -1};
+            while (Clock::now() < end && takeovers[1] < 0) {
+                const uint64_t renders = chain.Live()->ReRenders() - rendersBefore;
+                if (renders >= 1 && renders <= 2)
+                    takeovers[renders - 1] = chain.Live()->LastChangeFrame();
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            if (takeovers[0] >= 0 && takeovers[1] >= 0)
+                run.engineLater = static_cast<double>(takeovers[1] - takeovers[0]) / kRate;
+        }
+        std::this_thread::sleep_until(end);
         run.underruns = audio::audioDiagnostics().underruns;
     }
     BASS_Free();
@@ -531,7 +550,7 @@ int Latency(int tries, bool pulse, const std::string& only) {
             continue;
         std::printf("| %s |", command.name);
         for (int f = 0; f < 3; ++f) {
-            std::vector<double> ms;
+            std::vector<double> ms, engineMs;
             for (int t = 0, attempts = 0; t < tries && attempts < 3 * tries; ++attempts) {
                 const Run run =
                     Play(recorder.get(), song, {command.reduction, frames[f]}, &command);
@@ -551,20 +570,28 @@ int Latency(int tries, bool pulse, const std::string& only) {
                     continue;
                 }
                 ms.push_back(1000.0 * heard);
+                if (run.engineLater >= 0)
+                    engineMs.push_back(1000.0 * (heard + run.engineLater));
                 ++t;
             }
             std::sort(ms.begin(), ms.end());
+            std::sort(engineMs.begin(), engineMs.end());
             if (ms.empty())
                 std::printf(" not heard |");
-            else
+            else if (engineMs.empty())
                 std::printf(" %.0f (%.0f) |", ms[ms.size() / 2], ms.back());
+            else
+                std::printf(" %.0f (%.0f), engine %.0f (%.0f) |", ms[ms.size() / 2], ms.back(),
+                            engineMs[engineMs.size() / 2], engineMs.back());
             std::fflush(stdout);
         }
         std::printf("  %s\n", LoadAverage().c_str());
     }
     std::printf("\nmedian (worst) ms from the command to the first changed sample in the sink; "
-                "underruns in all runs: %llu; tries set aside (no change found, or one before the "
-                "command): %llu\n",
+                "\"engine\": to the high-quality engine's own takeover after the bridge (the "
+                "first changed sample plus the audio between the two takeovers); underruns in "
+                "all runs: %llu; tries set aside (no change found, or one before the command): "
+                "%llu\n",
                 static_cast<unsigned long long>(underruns),
                 static_cast<unsigned long long>(setAside));
     return 0;

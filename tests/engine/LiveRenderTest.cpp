@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,11 @@ class LiveRenderTest : public ::testing::Test {
         ASSERT_NE(tempo, 0u);
         params.VRFFTPoint = 8192;
     }
-    void TearDown() override { BASS_Free(); }
+    void TearDown() override {
+        for (const HSTREAM stream : toneStreams)
+            BASS_StreamFree(stream);
+        BASS_Free();
+    }
 
     // Takes periods until the next frame handed out is `frame` (a multiple of the period).
     void PlayTo(LiveRender& live, std::int64_t frame) {
@@ -115,7 +120,64 @@ class LiveRenderTest : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
 
+    // A tempo stream on a file of two tones, `leftHz` and `rightHz`, set up as the chain sets
+    // one up before playing; freed at the end of the test.
+    HSTREAM ToneTempo(double leftHz, double rightHz, int engine, float key) {
+        const std::string tonePath =
+            writeWav("tones.wav", StereoSines(kSongFrames, kRate, leftHz, rightHz), 2, kRate)
+                .string();
+        const HSTREAM toneSource =
+            BASS_StreamCreateFile(FALSE, tonePath.c_str(), 0, 0, BASS_STREAM_DECODE);
+        const HSTREAM toneTempo = BASS_FX_TempoCreate(toneSource, BASS_STREAM_DECODE);
+        EXPECT_NE(toneTempo, 0u);
+        BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, static_cast<float>(engine));
+        BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_PITCH, key);
+        toneStreams.push_back(toneTempo);
+        toneStreams.push_back(toneSource);
+        return toneTempo;
+    }
+    int Engine(HSTREAM stream) const {
+        float engine = -1;
+        BASS_ChannelGetAttribute(stream, BASS_ATTRIB_TEMPO_ENGINE, &engine);
+        return static_cast<int>(engine);
+    }
+    // The left channel's level over the 256 frames from `from` on.
+    double Level(std::int64_t from) const {
+        double e = 0;
+        for (std::int64_t i = from; i < from + 256; ++i)
+            e += std::pow(heard[static_cast<std::size_t>(2 * i)], 2);
+        return std::sqrt(e / 256);
+    }
+    // The left channel's pitch over frames [from, to), from its upward zero crossings.
+    double Hz(std::int64_t from, std::int64_t to) const {
+        std::int64_t first = -1, last = -1, crossings = 0;
+        for (std::int64_t i = from + 1; i < to; ++i)
+            if (heard[static_cast<std::size_t>(2 * i - 2)] < 0 &&
+                heard[static_cast<std::size_t>(2 * i)] >= 0) {
+                last = i;
+                first = first < 0 ? i : first;
+                ++crossings;
+            }
+        return crossings > 1 ? static_cast<double>(crossings - 1) * kRate / (last - first) : 0.0;
+    }
+    // Every 256-frame block from `from` to `to` outside the fades that start at `fades` keeps
+    // the level of the one at `steadyAt`, within a fifth.
+    void ExpectSteadyLevel(std::int64_t steadyAt, std::int64_t from, std::int64_t to,
+                           std::initializer_list<std::int64_t> fades) const {
+        const double steady = Level(steadyAt);
+        ASSERT_GT(steady, 1000.0);
+        for (; from + 256 <= to; from += 256) {
+            bool inAFade = false;
+            for (const std::int64_t fade : fades)
+                inAFade = inAFade || (from + 256 > fade && from < fade + kFade);
+            if (!inAFade) {
+                EXPECT_NEAR(Level(from) / steady, 1.0, 0.2) << "frames from " << from;
+            }
+        }
+    }
+
     std::vector<std::int16_t> song, heard;
+    std::vector<HSTREAM> toneStreams;
     std::string path;
     HSTREAM source = 0, tempo = 0;
     ReduceParams params;
@@ -208,20 +270,12 @@ INSTANTIATE_TEST_SUITE_P(Changes, LiveRenderRetune, ::testing::ValuesIn(kRetunes
 // keeps its level throughout (an engine started on the fly begins quietly, and what the old one
 // held would be missing).
 TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
-    const std::string tonePath =
-        writeWav("tone.wav", StereoSines(kSongFrames, kRate, 440.0, 440.0), 2, kRate).string();
     for (const bool toHighQuality : {true, false}) {
         SCOPED_TRACE(toHighQuality ? "to hq" : "to standard");
         const int before = toHighQuality ? BASS_TEMPO_ENGINE_STANDARD : BASS_TEMPO_ENGINE_HQ;
         const int after = toHighQuality ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD;
         heard.clear();
-        const HSTREAM toneSource =
-            BASS_StreamCreateFile(FALSE, tonePath.c_str(), 0, 0, BASS_STREAM_DECODE);
-        const HSTREAM toneTempo = BASS_FX_TempoCreate(toneSource, BASS_STREAM_DECODE);
-        ASSERT_NE(toneTempo, 0u);
-        // As the chain sets the tempo stream up before playing.
-        BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, static_cast<float>(before));
-        BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_PITCH, 2.0f);
+        const HSTREAM toneTempo = ToneTempo(440.0, 440.0, before, 2.0f);
         params.VRKeyChange = 2.0;
         params.VRHighQuality = !toHighQuality;
         LiveRender live(toneTempo, params, kRate);
@@ -230,29 +284,11 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
         params.VRHighQuality = toHighQuality;
         PlayTo(live, end);
 
-        float engine = -1;
-        BASS_ChannelGetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, &engine);
-        EXPECT_EQ(engine, static_cast<float>(after));
+        EXPECT_EQ(Engine(toneTempo), after);
         const std::int64_t takeover = live.LastChangeFrame();
         EXPECT_GE(takeover, at);
-        // Level of each 256-frame block (left channel) against the level before the change.
-        auto level = [&](std::int64_t from) {
-            double e = 0;
-            for (std::int64_t i = from; i < from + 256; ++i)
-                e += static_cast<double>(heard[static_cast<std::size_t>(2 * i)]) *
-                     heard[static_cast<std::size_t>(2 * i)];
-            return std::sqrt(e / 256);
-        };
-        const double steady = level(at - 4 * kPeriod);
-        ASSERT_GT(steady, 1000.0);
         // Two renderings of a tone meet in the fade at different phases: its blocks may dip.
-        for (std::int64_t from = at - 2 * kPeriod; from + 256 <= end; from += 256) {
-            if (from + 256 <= takeover || from >= takeover + kFade) {
-                EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
-            }
-        }
-        BASS_StreamFree(toneTempo);
-        BASS_StreamFree(toneSource);
+        ExpectSteadyLevel(at - 4 * kPeriod, at - 2 * kPeriod, end, {takeover});
     }
 }
 
@@ -263,15 +299,7 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
 // which follow the calls' timing: the keys are told apart by pitch, not compared bit for bit.)
 TEST_F(LiveRenderTest, AHighQualityRetuneIsHeardAtOnceAndTheEngineFollows) {
     // Different tones either side, so that the reduction leaves them.
-    const std::string tonePath =
-        writeWav("tones.wav", StereoSines(kSongFrames, kRate, 440.0, 660.0), 2, kRate).string();
-    const HSTREAM toneSource =
-        BASS_StreamCreateFile(FALSE, tonePath.c_str(), 0, 0, BASS_STREAM_DECODE);
-    const HSTREAM toneTempo = BASS_FX_TempoCreate(toneSource, BASS_STREAM_DECODE);
-    ASSERT_NE(toneTempo, 0u);
-    BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE,
-                             static_cast<float>(BASS_TEMPO_ENGINE_HQ));
-    BASS_ChannelSetAttribute(toneTempo, BASS_ATTRIB_TEMPO_PITCH, 1.0f);
+    const HSTREAM toneTempo = ToneTempo(440.0, 660.0, BASS_TEMPO_ENGINE_HQ, 1.0f);
     params.VREnable = true;
     params.VRHighQuality = true;
     params.VRKeyChange = 1.0;
@@ -284,45 +312,15 @@ TEST_F(LiveRenderTest, AHighQualityRetuneIsHeardAtOnceAndTheEngineFollows) {
 
     // The bridge, then the engine's takeover.
     EXPECT_EQ(live.ReRenders() - rendersBefore, 2u);
-    float engine = -1;
-    BASS_ChannelGetAttribute(toneTempo, BASS_ATTRIB_TEMPO_ENGINE, &engine);
-    EXPECT_EQ(engine, static_cast<float>(BASS_TEMPO_ENGINE_HQ));
+    EXPECT_EQ(Engine(toneTempo), BASS_TEMPO_ENGINE_HQ);
     const std::int64_t takeover = live.LastChangeFrame();
     EXPECT_GT(takeover, at + kPeriod);
     ASSERT_LT(takeover + kFade + 4 * kPeriod, end);
-    // The left channel's pitch from its upward zero crossings, and its level.
-    auto hz = [&](std::int64_t from, std::int64_t to) {
-        std::int64_t first = -1, last = -1, crossings = 0;
-        for (std::int64_t i = from + 1; i < to; ++i)
-            if (heard[static_cast<std::size_t>(2 * i - 2)] < 0 &&
-                heard[static_cast<std::size_t>(2 * i)] >= 0) {
-                last = i;
-                first = first < 0 ? i : first;
-                ++crossings;
-            }
-        return crossings > 1 ? static_cast<double>(crossings - 1) * kRate / (last - first) : 0.0;
-    };
-    auto level = [&](std::int64_t from) {
-        double e = 0;
-        for (std::int64_t i = from; i < from + 256; ++i)
-            e += std::pow(heard[static_cast<std::size_t>(2 * i)], 2);
-        return std::sqrt(e / 256);
-    };
     const double up1 = 440.0 * std::pow(2.0, 1.0 / 12), up6 = 440.0 * std::pow(2.0, 6.0 / 12);
-    EXPECT_NEAR(hz(at - 8 * kPeriod, at), up1, 0.01 * up1);
-    EXPECT_NEAR(hz(at + kFade, takeover), up6, 0.01 * up6);
-    EXPECT_NEAR(hz(takeover + kFade, end), up6, 0.01 * up6);
-    const double steady = level(at - 4 * kPeriod);
-    ASSERT_GT(steady, 1000.0);
-    for (std::int64_t from = at - 4 * kPeriod; from + 256 <= end; from += 256) {
-        const bool inAFade = (from + 256 > at && from < at + kFade) ||
-                             (from + 256 > takeover && from < takeover + kFade);
-        if (!inAFade) {
-            EXPECT_NEAR(level(from) / steady, 1.0, 0.2) << "frames from " << from;
-        }
-    }
-    BASS_StreamFree(toneTempo);
-    BASS_StreamFree(toneSource);
+    EXPECT_NEAR(Hz(at - 8 * kPeriod, at), up1, 0.01 * up1);
+    EXPECT_NEAR(Hz(at + kFade, takeover), up6, 0.01 * up6);
+    EXPECT_NEAR(Hz(takeover + kFade, end), up6, 0.01 * up6);
+    ExpectSteadyLevel(at - 4 * kPeriod, at - 4 * kPeriod, end, {at, takeover});
 }
 
 TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
@@ -400,6 +398,35 @@ TEST_P(LiveRenderLoop, PlaysAToBThenAAgainWithoutAJump) {
 const LoopCase kLoops[] = {
     {"Source", false, 8192}, {"Reduced8192", true, 8192}, {"Reduced32768", true, 32768}};
 INSTANTIATE_TEST_SUITE_P(Loops, LiveRenderLoop, ::testing::ValuesIn(kLoops), test::ByNameField);
+
+// With the high-quality engine, the return to A needs the same work as a retune and comes when
+// playback reaches B: the standard engine bridges the seam and the high-quality one follows,
+// with no gap and the key kept.
+TEST_F(LiveRenderTest, AHighQualityLoopReturnIsBridged) {
+    const HSTREAM toneTempo = ToneTempo(440.0, 660.0, BASS_TEMPO_ENGINE_HQ, 1.0f);
+    params.VREnable = true;
+    params.VRHighQuality = true;
+    params.VRKeyChange = 1.0;
+    LiveRender live(toneTempo, params, kRate);
+    // Played up to a little before the second seam.
+    const std::int64_t a = kRate / 2, b = 2 * kRate, end = b + (b - a) - 4 * kPeriod;
+    live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
+    PlayTo(live, b - 8 * kPeriod);
+    const std::uint64_t rendersBefore = live.ReRenders();
+    PlayTo(live, end);
+
+    // The seam, then the engine's takeover.
+    EXPECT_EQ(live.ReRenders() - rendersBefore, 2u);
+    EXPECT_EQ(Engine(toneTempo), BASS_TEMPO_ENGINE_HQ);
+    const std::int64_t takeover = live.LastChangeFrame();
+    EXPECT_GT(takeover, b + kPeriod);
+    ASSERT_LT(takeover + kFade + 4 * kPeriod, end);
+    EXPECT_NEAR(live.SourceFrameOf(end - 1), a + (end - 1 - b), 1.0);
+    const double up1 = 440.0 * std::pow(2.0, 1.0 / 12);
+    EXPECT_NEAR(Hz(b + kFade, takeover), up1, 0.01 * up1);
+    EXPECT_NEAR(Hz(takeover + kFade, end), up1, 0.01 * up1);
+    ExpectSteadyLevel(b - 8 * kPeriod, b - 8 * kPeriod, end, {b, takeover});
+}
 
 // B set where playback is, as the window sets it: playback goes back to A at once, and
 // again at B.
