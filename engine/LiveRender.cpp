@@ -59,7 +59,8 @@ LiveRender::LiveRender(HSTREAM tempo, const ReduceParams& program, std::uint32_t
       FMinGapFrames(rate * kMinChangeGapMilliseconds / 1000), FProcessor(FParams),
       FTempoOut(RingFrames(program)), FOut(RingFrames(program)),
       FBlock(2 * static_cast<std::size_t>(kBlockFrames)),
-      FFade(2 * static_cast<std::size_t>(FFadeFrames)) {
+      FFade(2 * static_cast<std::size_t>(FFadeFrames)),
+      FInputFade(2 * static_cast<std::size_t>(FFadeFrames)) {
     FProcessor.SetSourceRate(rate);
     for (const std::int32_t n : kOfferedFrames)
         FProcessor.PrepareFrameSize(n);
@@ -293,6 +294,7 @@ void LiveRender::LoopBack(std::int64_t a) {
     FFadeAt = at;
     FSkip = std::llround(static_cast<double>(preroll) / FSegment.Ratio);
     FTempoOut.Reset(start);
+    FInputFadeLength = 0;
     FEnd = -1;
     if (!BASS_ChannelSetPosition(FTempo, static_cast<QWORD>(from - preroll) * 4, BASS_POS_BYTE)) {
         FEnd = at;
@@ -375,6 +377,12 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
         FOldSegment = FSegment; // still heard up to `at`
         FSegment = {at, source, 1.0 + s.Tempo / 100.0};
         FSkip = std::llround(static_cast<double>(preroll) / FSegment.Ratio);
+        // The processor's input meets the new rendering in a fade too, not a step.
+        FInputFadeAt = at;
+        FInputFadeLength = DelayOf(s.Enable, s.N) > 0
+                               ? std::clamp<std::int64_t>(FTempoOut.End() - at, 0, FFadeFrames)
+                               : 0;
+        FTempoOut.CopyOut(at, FInputFade.data(), FInputFadeLength);
         FTempoOut.Truncate(at);
         FEnd = -1;
         if (!BASS_ChannelSetPosition(FTempo, static_cast<QWORD>(source - preroll) * 4,
@@ -551,7 +559,19 @@ bool LiveRender::PullTempo(std::int64_t frames) {
         return false;
     const std::int64_t skip = std::min(FSkip, count);
     FSkip -= skip;
-    FTempoOut.Push(FBlock.data() + 2 * skip, count - skip);
+    std::int16_t* pushed = FBlock.data() + 2 * skip;
+    for (std::int64_t t = std::max(FTempoOut.End(), FInputFadeAt);
+         t < std::min(FTempoOut.End() + count - skip, FInputFadeAt + FInputFadeLength); ++t) {
+        const std::int64_t i = t - FInputFadeAt;
+        const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(FInputFadeLength);
+        std::int16_t* frame = pushed + 2 * (t - FTempoOut.End());
+        for (int c = 0; c < 2; ++c) {
+            const double v =
+                FInputFade[static_cast<std::size_t>(2 * i + c)] * (1.0 - w) + frame[c] * w;
+            frame[c] = static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+        }
+    }
+    FTempoOut.Push(pushed, count - skip);
     return true;
 }
 

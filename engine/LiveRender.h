@@ -193,6 +193,9 @@ class LiveRender {
     std::vector<std::int16_t> FBlock, FFade;
     std::int64_t FFadeLength = 0; // old frames in FFade still to be faded out (0: none)
     std::int64_t FFadeAt = 0;     // the frame FFade's first frame stands for
+    // The post-tempo audio a retune replaced from FInputFadeAt on, faded out under the new.
+    std::vector<std::int16_t> FInputFade;
+    std::int64_t FInputFadeAt = 0, FInputFadeLength = 0;
 
     // What each of the last calls handed out: from output frame Out on, source frame Source
     // on, Ratio source frames a frame. Written by the audio thread (slot FHandouts % size,

@@ -26,6 +26,7 @@
 //                                                  bridged: also when the engine's own
 //                                                  rendering takes over)
 //        bench_live_latency drag [N=32768] [s=5]    the pan dragged 60 times a second
+//        bench_live_latency loop [N=32768] [s=6]    an A-B loop of 1 s, either engine
 //        bench_live_latency load [s=20] [N=32768] [standard|hq]  steady playback's cost (SDL's
 //                                                  own driver); an engine named plays with
 //                                                  it, the key 3 semitones up
@@ -608,6 +609,33 @@ double Roughness(const std::vector<int16_t>& s, size_t from, size_t to) {
     return worst;
 }
 
+// What SDL's disk driver wrote to `capture`, from past the song's fade-in to just before
+// playback was stopped: its gaps (silences the song never has) and the largest second
+// difference (a click stands far above the smooth song's).
+struct Heard {
+    size_t gaps = 0;
+    double roughness = 0, seconds = 0;
+};
+
+Heard Examine(const fs::path& capture) {
+    std::ifstream f(capture, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    const size_t start = FirstSound(s) + kRate / 4;
+    size_t end = s.size() / 2;
+    while (end > start && s[2 * end - 1] == 0 && s[2 * end - 2] == 0)
+        --end;
+    end = end > start + kRate / 20 ? end - kRate / 20 : start;
+    Heard heard;
+    for (size_t i = start; i + 3 < end; ++i)
+        if (GapAt(s, static_cast<int64_t>(i)) && !GapAt(s, static_cast<int64_t>(i) - 1))
+            ++heard.gaps;
+    heard.roughness = Roughness(s, start, end);
+    heard.seconds = static_cast<double>(end - start) / kRate;
+    return heard;
+}
+
 // The pan dragged from -10 to 10 and back, 60 changes a second, with the reduction on, through
 // SDL's disk driver: what the program itself hands the device, gaps and clicks included.
 int Drag(int32_t n, double seconds) {
@@ -645,21 +673,7 @@ int Drag(int32_t n, double seconds) {
             reRenders = (chain.Live() ? chain.Live()->ReRenders() : 0) - rendersBefore;
         }
         BASS_Free();
-        std::ifstream f(capture, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(f)),
-                                std::istreambuf_iterator<char>());
-        std::vector<int16_t> s(bytes.size() / 2);
-        std::memcpy(s.data(), bytes.data(), s.size() * 2);
-        // From past the song's fade-in to just before playback was stopped.
-        const size_t start = FirstSound(s) + kRate / 4;
-        size_t end = s.size() / 2;
-        while (end > start && s[2 * end - 1] == 0 && s[2 * end - 2] == 0)
-            --end;
-        end = end > start + kRate / 20 ? end - kRate / 20 : start;
-        size_t gaps = 0;
-        for (size_t i = start; i + 3 < end; ++i)
-            if (GapAt(s, static_cast<int64_t>(i)) && !GapAt(s, static_cast<int64_t>(i) - 1))
-                ++gaps;
+        const Heard heard = Examine(capture);
         const double cpu = after.updateCpuSeconds - before.updateCpuSeconds;
         std::printf("N %d, %s: %llu changes, %llu re-renders, render thread %.2f %% of a core "
                     "(%.2f ms a re-render), underruns %llu, gaps %zu, largest second "
@@ -668,10 +682,55 @@ int Drag(int32_t n, double seconds) {
                     static_cast<unsigned long long>(changes),
                     static_cast<unsigned long long>(reRenders), 100.0 * cpu / seconds,
                     reRenders ? 1000.0 * cpu / static_cast<double>(reRenders) : 0.0,
-                    static_cast<unsigned long long>(after.underruns - before.underruns), gaps,
-                    Roughness(s, start, end), static_cast<double>(end - start) / kRate,
-                    LoadAverage().c_str());
+                    static_cast<unsigned long long>(after.underruns - before.underruns), heard.gaps,
+                    heard.roughness, heard.seconds, LoadAverage().c_str());
     }
+    return 0;
+}
+
+// An A-B loop of one second (A at 1 s) played for `seconds` with the reduction on at N, the key
+// a semitone up, with the standard engine and with the high-quality one, through SDL's disk
+// driver: gaps, clicks and underruns at the seams, against the same playback without a loop.
+int Loop(int32_t n, double seconds) {
+    const fs::path song = Song(true), capture = Dir() / "loop.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    for (const bool highQuality : {false, true})
+        for (const bool looped : {false, true}) {
+            fs::remove(capture);
+            if (!BASS_Init(-1, kRate, 0, nullptr, nullptr))
+                return 1;
+            BASS_SetConfig(BASS_CONFIG_BUFFER, 1100);
+            OutputTap tap(4096);
+            uint64_t reRenders = 0;
+            audio::AudioDiagnostics before, after;
+            {
+                StreamChain chain(tap);
+                gHighQuality = highQuality;
+                SetStart(chain, {true, n});
+                chain.Params().VRKeyChange = 1.0;
+                ChainControls controls;
+                controls.Path = song.string();
+                controls.Volume = 0.0f;
+                chain.Play(controls);
+                if (looped)
+                    chain.SetLoop(1.0, 2.0);
+                before = audio::audioDiagnostics();
+                const uint64_t rendersBefore = chain.Live() ? chain.Live()->ReRenders() : 0;
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                after = audio::audioDiagnostics();
+                reRenders = (chain.Live() ? chain.Live()->ReRenders() : 0) - rendersBefore;
+            }
+            BASS_Free();
+            const Heard heard = Examine(capture);
+            std::printf("N %d, %s engine, %s: %llu re-renders, underruns %llu, gaps %zu, largest "
+                        "second difference %.0f over %.1f s; %s\n",
+                        n, highQuality ? "high-quality" : "standard",
+                        looped ? "A-B loop of 1 s" : "no loop",
+                        static_cast<unsigned long long>(reRenders),
+                        static_cast<unsigned long long>(after.underruns - before.underruns),
+                        heard.gaps, heard.roughness, heard.seconds, LoadAverage().c_str());
+        }
     return 0;
 }
 
@@ -728,6 +787,8 @@ int main(int argc, char** argv) {
                       argc > 4 ? argv[4] : nullptr);
     else if (mode == "drag")
         result = Drag(argc > 2 ? std::atoi(argv[2]) : 32768, argc > 3 ? std::atof(argv[3]) : 5.0);
+    else if (mode == "loop")
+        result = Loop(argc > 2 ? std::atoi(argv[2]) : 32768, argc > 3 ? std::atof(argv[3]) : 6.0);
     else {
         gHighQuality = argc > 4 && std::string(argv[4]) == "hq";
         result = Latency(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5,

@@ -160,6 +160,30 @@ class LiveRenderTest : public ::testing::Test {
             }
         return crossings > 1 ? static_cast<double>(crossings - 1) * kRate / (last - first) : 0.0;
     }
+    // No click from `from` to `to`: no second difference of either channel there reaches twice
+    // the largest of the steady stretch from `to` to `steadyEnd` (a step stands ten times
+    // above a tone's own).
+    void ExpectNoClick(std::int64_t from, std::int64_t to, std::int64_t steadyEnd) const {
+        auto worst = [&](std::int64_t a, std::int64_t b, std::int64_t& where) {
+            double w = 0;
+            for (std::int64_t i = std::max<std::int64_t>(a, 1); i + 1 < b; ++i)
+                for (int c = 0; c < 2; ++c) {
+                    const auto at = [&](std::int64_t k) {
+                        return static_cast<double>(heard[static_cast<std::size_t>(2 * k + c)]);
+                    };
+                    const double d = std::abs(at(i + 1) - 2.0 * at(i) + at(i - 1));
+                    if (d > w) {
+                        w = d;
+                        where = i;
+                    }
+                }
+            return w;
+        };
+        std::int64_t where = 0, steadyWhere = 0;
+        const double steady = worst(to, steadyEnd, steadyWhere);
+        ASSERT_GT(steady, 0.0);
+        EXPECT_LT(worst(from, to, where), 2.0 * steady) << "frame " << where;
+    }
     // Every 256-frame block from `from` to `to` outside the fades that start at `fades` keeps
     // the level of the one at `steadyAt`, within a fifth.
     void ExpectSteadyLevel(std::int64_t steadyAt, std::int64_t from, std::int64_t to,
@@ -321,6 +345,7 @@ TEST_F(LiveRenderTest, AHighQualityRetuneIsHeardAtOnceAndTheEngineFollows) {
     EXPECT_NEAR(Hz(at + kFade, takeover), up6, 0.01 * up6);
     EXPECT_NEAR(Hz(takeover + kFade, end), up6, 0.01 * up6);
     ExpectSteadyLevel(at - 4 * kPeriod, at - 4 * kPeriod, end, {at, takeover});
+    ExpectNoClick(at - 4 * kPeriod, end - 24 * kPeriod, end);
 }
 
 TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
@@ -426,6 +451,7 @@ TEST_F(LiveRenderTest, AHighQualityLoopReturnIsBridged) {
     EXPECT_NEAR(Hz(b + kFade, takeover), up1, 0.01 * up1);
     EXPECT_NEAR(Hz(takeover + kFade, end), up1, 0.01 * up1);
     ExpectSteadyLevel(b - 8 * kPeriod, b - 8 * kPeriod, end, {b, takeover});
+    ExpectNoClick(b - 8 * kPeriod, end - 24 * kPeriod, end);
 }
 
 // B set where playback is, as the window sets it: playback goes back to A at once, and
