@@ -317,21 +317,37 @@ TEST_F(LiveRenderTest, AnEngineChangeKeepsTheSoundGoing) {
 }
 
 // With the high-quality engine and the reduction on, a retune needs more work before its first
-// frame than the lead ahead of the device allows. The new key is heard at once all the same,
-// through the standard engine (the bridge); the high-quality engine takes over later, where its
-// rendering can be ready, with no gap. (The engine's output depends on the blocks it is handed,
-// which follow the calls' timing: the keys are told apart by pitch, not compared bit for bit.)
-TEST_F(LiveRenderTest, AHighQualityRetuneIsHeardAtOnceAndTheEngineFollows) {
+// frame than the lead ahead of the device allows, and so does the A–B loop's return, which
+// comes when playback reaches B. The change is heard at once all the same, through the standard
+// engine (the bridge); the high-quality engine takes over later, where its rendering can be
+// ready, with no gap and no click. (The engine's output depends on the blocks it is handed,
+// which follow the calls' timing: keys are told apart by pitch, not compared bit for bit.)
+struct BridgeCase {
+    const char* name;
+    bool loop; // the change is the loop's return at B (else a key change, 1 to 6, at `at`)
+};
+
+class LiveRenderBridge : public LiveRenderTest, public ::testing::WithParamInterface<BridgeCase> {};
+
+TEST_P(LiveRenderBridge, TheChangeIsHeardAtOnceAndTheEngineFollows) {
+    const bool loop = GetParam().loop;
     // Different tones either side, so that the reduction leaves them.
     const HSTREAM toneTempo = ToneTempo(440.0, 660.0, BASS_TEMPO_ENGINE_HQ, 1.0f);
     params.VREnable = true;
     params.VRHighQuality = true;
     params.VRKeyChange = 1.0;
     LiveRender live(toneTempo, params, kRate);
-    const std::int64_t at = 20 * kPeriod, end = at + 64 * kPeriod;
-    PlayTo(live, at);
+    const std::int64_t a = kRate / 2, b = 2 * kRate;
+    const std::int64_t at = loop ? b : 20 * kPeriod;
+    // A key change is followed for 64 periods, a loop up to a little before its second seam.
+    const std::int64_t end = loop ? b + (b - a) - 4 * kPeriod : at + 64 * kPeriod;
+    if (loop)
+        live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
+    PlayTo(live, at - 8 * kPeriod);
     const std::uint64_t rendersBefore = live.ReRenders();
-    params.VRKeyChange = 6.0;
+    PlayTo(live, at);
+    if (!loop)
+        params.VRKeyChange = 6.0;
     PlayTo(live, end);
 
     // The bridge, then the engine's takeover.
@@ -340,13 +356,21 @@ TEST_F(LiveRenderTest, AHighQualityRetuneIsHeardAtOnceAndTheEngineFollows) {
     const std::int64_t takeover = live.LastChangeFrame();
     EXPECT_GT(takeover, at + kPeriod);
     ASSERT_LT(takeover + kFade + 4 * kPeriod, end);
-    const double up1 = 440.0 * std::pow(2.0, 1.0 / 12), up6 = 440.0 * std::pow(2.0, 6.0 / 12);
-    EXPECT_NEAR(Hz(at - 8 * kPeriod, at), up1, 0.01 * up1);
-    EXPECT_NEAR(Hz(at + kFade, takeover), up6, 0.01 * up6);
-    EXPECT_NEAR(Hz(takeover + kFade, end), up6, 0.01 * up6);
-    ExpectSteadyLevel(at - 4 * kPeriod, at - 4 * kPeriod, end, {at, takeover});
-    ExpectNoClick(at - 4 * kPeriod, end - 24 * kPeriod, end);
+    if (loop) {
+        EXPECT_NEAR(live.SourceFrameOf(end - 1), a + (end - 1 - b), 1.0);
+    }
+    const double before = 440.0 * std::pow(2.0, 1.0 / 12);
+    const double after = loop ? before : 440.0 * std::pow(2.0, 6.0 / 12);
+    EXPECT_NEAR(Hz(at - 8 * kPeriod, at), before, 0.01 * before);
+    EXPECT_NEAR(Hz(at + kFade, takeover), after, 0.01 * after);
+    EXPECT_NEAR(Hz(takeover + kFade, end), after, 0.01 * after);
+    ExpectSteadyLevel(at - 8 * kPeriod, at - 8 * kPeriod, end, {at, takeover});
+    ExpectNoClick(at - 8 * kPeriod, end - 24 * kPeriod, end);
 }
+
+const BridgeCase kBridges[] = {{"Retune", false}, {"LoopReturn", true}};
+INSTANTIATE_TEST_SUITE_P(HighQuality, LiveRenderBridge, ::testing::ValuesIn(kBridges),
+                         test::ByNameField);
 
 TEST_F(LiveRenderTest, ASeekPlaysTheSoughtPositionNext) {
     LiveRender live(tempo, params, kRate);
@@ -423,36 +447,6 @@ TEST_P(LiveRenderLoop, PlaysAToBThenAAgainWithoutAJump) {
 const LoopCase kLoops[] = {
     {"Source", false, 8192}, {"Reduced8192", true, 8192}, {"Reduced32768", true, 32768}};
 INSTANTIATE_TEST_SUITE_P(Loops, LiveRenderLoop, ::testing::ValuesIn(kLoops), test::ByNameField);
-
-// With the high-quality engine, the return to A needs the same work as a retune and comes when
-// playback reaches B: the standard engine bridges the seam and the high-quality one follows,
-// with no gap and the key kept.
-TEST_F(LiveRenderTest, AHighQualityLoopReturnIsBridged) {
-    const HSTREAM toneTempo = ToneTempo(440.0, 660.0, BASS_TEMPO_ENGINE_HQ, 1.0f);
-    params.VREnable = true;
-    params.VRHighQuality = true;
-    params.VRKeyChange = 1.0;
-    LiveRender live(toneTempo, params, kRate);
-    // Played up to a little before the second seam.
-    const std::int64_t a = kRate / 2, b = 2 * kRate, end = b + (b - a) - 4 * kPeriod;
-    live.SetLoop(static_cast<std::uint64_t>(a) * 4, static_cast<std::uint64_t>(b) * 4);
-    PlayTo(live, b - 8 * kPeriod);
-    const std::uint64_t rendersBefore = live.ReRenders();
-    PlayTo(live, end);
-
-    // The seam, then the engine's takeover.
-    EXPECT_EQ(live.ReRenders() - rendersBefore, 2u);
-    EXPECT_EQ(Engine(toneTempo), BASS_TEMPO_ENGINE_HQ);
-    const std::int64_t takeover = live.LastChangeFrame();
-    EXPECT_GT(takeover, b + kPeriod);
-    ASSERT_LT(takeover + kFade + 4 * kPeriod, end);
-    EXPECT_NEAR(live.SourceFrameOf(end - 1), a + (end - 1 - b), 1.0);
-    const double up1 = 440.0 * std::pow(2.0, 1.0 / 12);
-    EXPECT_NEAR(Hz(b + kFade, takeover), up1, 0.01 * up1);
-    EXPECT_NEAR(Hz(takeover + kFade, end), up1, 0.01 * up1);
-    ExpectSteadyLevel(b - 8 * kPeriod, b - 8 * kPeriod, end, {b, takeover});
-    ExpectNoClick(b - 8 * kPeriod, end - 24 * kPeriod, end);
-}
 
 // B set where playback is, as the window sets it: playback goes back to A at once, and
 // again at B.
