@@ -116,6 +116,14 @@ std::int64_t DelayOf(bool enable, std::int32_t n) {
 bool PassesThrough(double key, double tempo) {
     return key == 0.0 && tempo == 0.0;
 }
+// Frame i of a linear cross-fade `length` frames long: the new `frame` over the `old` one.
+void FadeFrame(std::int16_t* frame, const std::int16_t* old, std::int64_t i, std::int64_t length) {
+    const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(length);
+    for (int c = 0; c < 2; ++c) {
+        const double v = old[c] * (1.0 - w) + frame[c] * w;
+        frame[c] = static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
+    }
+}
 // The processor's frame grid (counted from post-tempo frame 0) at its hop of 3N/4: the point
 // early enough that the frame holding `at` and the one before it are whole.
 std::int64_t GridStartBefore(std::int64_t at, std::int32_t n) {
@@ -563,13 +571,8 @@ bool LiveRender::PullTempo(std::int64_t frames) {
     for (std::int64_t t = std::max(FTempoOut.End(), FInputFadeAt);
          t < std::min(FTempoOut.End() + count - skip, FInputFadeAt + FInputFadeLength); ++t) {
         const std::int64_t i = t - FInputFadeAt;
-        const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(FInputFadeLength);
-        std::int16_t* frame = pushed + 2 * (t - FTempoOut.End());
-        for (int c = 0; c < 2; ++c) {
-            const double v =
-                FInputFade[static_cast<std::size_t>(2 * i + c)] * (1.0 - w) + frame[c] * w;
-            frame[c] = static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
-        }
+        FadeFrame(pushed + 2 * (t - FTempoOut.End()), &FInputFade[static_cast<std::size_t>(2 * i)],
+                  i, FInputFadeLength);
     }
     FTempoOut.Push(pushed, count - skip);
     return true;
@@ -608,14 +611,8 @@ void LiveRender::CrossFade(std::int64_t frames) {
     if (ready < FFadeLength && FOut.Begin() + frames <= at && !AllRendered())
         return;
     const std::int64_t n = std::min(FFadeLength, ready);
-    for (std::int64_t i = 0; i < n; ++i) {
-        const double w = (static_cast<double>(i) + 0.5) / static_cast<double>(FFadeLength);
-        std::int16_t* frame = FOut.Frame(at + i);
-        for (int c = 0; c < 2; ++c) {
-            const double v = FFade[static_cast<std::size_t>(2 * i + c)] * (1.0 - w) + frame[c] * w;
-            frame[c] = static_cast<std::int16_t>(std::clamp(std::nearbyint(v), -32768.0, 32767.0));
-        }
-    }
+    for (std::int64_t i = 0; i < n; ++i)
+        FadeFrame(FOut.Frame(at + i), &FFade[static_cast<std::size_t>(2 * i)], i, FFadeLength);
     FFadeLength = 0;
 }
 
