@@ -589,10 +589,12 @@ int Latency(int tries, bool pulse, const std::string& only) {
         std::printf("  %s\n", LoadAverage().c_str());
     }
     std::printf("\nmedian (worst) ms from the command to the first changed sample in the sink; "
-                "\"engine\": to the high-quality engine's own takeover after the bridge (the "
-                "first changed sample plus the audio between the two takeovers); underruns in "
-                "all runs: %llu; tries set aside (no change found, or one before the command): "
-                "%llu\n",
+                "%sunderruns in all runs: %llu; tries set aside (no change found, or one before "
+                "the command): %llu\n",
+                gHighQuality ? "\"engine\": to the high-quality engine's own takeover after the "
+                               "bridge (the first changed sample plus the audio between the two "
+                               "takeovers); "
+                             : "",
                 static_cast<unsigned long long>(underruns),
                 static_cast<unsigned long long>(setAside));
     return 0;
