@@ -1,4 +1,5 @@
 #include "engine/LiveRender.h"
+#include "engine/TempoTuning.h"
 
 #include <algorithm>
 #include <chrono>
@@ -291,7 +292,7 @@ void LiveRender::LoopBack(std::int64_t a) {
         // The seam comes now: the standard engine bridges it, the high-quality one follows.
         FApplied.HighQuality = false;
         Apply(FApplied);
-        BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_ENGINE, BASS_TEMPO_ENGINE_STANDARD);
+        TuneTempoStream(FTempo, FParams);
         FHighQualityToFollow = true;
     }
     const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, from);
@@ -377,10 +378,7 @@ void LiveRender::ReRender(const Settings& s, bool seek, std::int64_t seekFrame) 
     FApplied = s;
     Apply(s);
     if (retune) {
-        BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_PITCH, static_cast<float>(s.Key));
-        BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO, static_cast<float>(s.Tempo));
-        BASS_ChannelSetAttribute(FTempo, BASS_ATTRIB_TEMPO_ENGINE,
-                                 s.HighQuality ? BASS_TEMPO_ENGINE_HQ : BASS_TEMPO_ENGINE_STANDARD);
+        TuneTempoStream(FTempo, FParams);
         const std::int64_t preroll = passThrough ? 0 : std::min(kTempoPrerollFrames, source);
         FOldSegment = FSegment; // still heard up to `at`
         FSegment = {at, source, 1.0 + s.Tempo / 100.0};

@@ -1,4 +1,5 @@
 #include "engine/StreamChain.h"
+#include "engine/TempoTuning.h"
 
 #include "base/TextCodec.h"
 #include "dsp/CorvanelError.h"
@@ -142,7 +143,7 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
         // what is heard next: see LiveRender.h.
         FFxStream.store(Made(BASS_FX_TempoCreate(stream, BASS_STREAM_DECODE), "tempo"),
                         std::memory_order_relaxed);
-        TuneTempoStream();
+        TuneTempoStream(dwFxStream(), FParams);
         FLive = std::make_unique<LiveRender>(dwFxStream(), FParams, FChInfo.freq);
         FOutStream.store(
             Made(BASS_StreamCreate(FChInfo.freq, 2, 0, &LiveRender::Proc, FLive.get()), "output"),
@@ -158,20 +159,10 @@ void StreamChain::Build(ChainMode mode, const ChainControls& controls) {
             Made(BASS_StreamCreate(FChInfo.freq, 2, BASS_STREAM_DECODE, STREAMPROC_PUSH, nullptr),
                  "output"),
             std::memory_order_relaxed);
-        TuneTempoStream();
+        TuneTempoStream(dwFxStream(), FParams);
     }
 
     BASS_SetConfig(BASS_CONFIG_ENCODE_QUEUE, 0);
-}
-
-void StreamChain::TuneTempoStream() {
-    const HSTREAM fx = dwFxStream();
-    BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO_ENGINE,
-                             FParams.VRHighQuality.load() ? BASS_TEMPO_ENGINE_HQ
-                                                          : BASS_TEMPO_ENGINE_STANDARD);
-    BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO_PITCH,
-                             static_cast<float>(FParams.VRKeyChange.load()));
-    BASS_ChannelSetAttribute(fx, BASS_ATTRIB_TEMPO, static_cast<float>(FParams.VRTempo.load()));
 }
 
 void StreamChain::StopPlayback() {

@@ -133,8 +133,6 @@ class StreamChain {
     void Build(ChainMode mode, const ChainControls& controls);
     void ReleaseChain();
     void ReadTags();
-    // The new tempo stream's key, tempo and engine, from the parameters.
-    void TuneTempoStream();
     // Stops the playback stream and the tempo stream under it.
     void StopPlayback();
 
