@@ -160,9 +160,10 @@ class LiveRenderTest : public ::testing::Test {
             }
         return crossings > 1 ? static_cast<double>(crossings - 1) * kRate / (last - first) : 0.0;
     }
-    // No click from `from` to `to`: no second difference of either channel there reaches twice
-    // the largest of the steady stretch from `to` to `steadyEnd` (a step stands ten times
-    // above a tone's own).
+    // No click from `from` to `to`: no second difference of either channel there reaches four
+    // times the largest of the steady stretch from `to` to `steadyEnd`. At the high-quality
+    // engine's takeover, the processor fed a step between two renderings gave 10.4 (retune) and
+    // 4.2 (loop) times a tone's own; fed the two faded into each other, at most 3.1 under load.
     void ExpectNoClick(std::int64_t from, std::int64_t to, std::int64_t steadyEnd) const {
         auto worst = [&](std::int64_t a, std::int64_t b, std::int64_t& where) {
             double w = 0;
@@ -182,7 +183,7 @@ class LiveRenderTest : public ::testing::Test {
         std::int64_t where = 0, steadyWhere = 0;
         const double steady = worst(to, steadyEnd, steadyWhere);
         ASSERT_GT(steady, 0.0);
-        EXPECT_LT(worst(from, to, where), 2.0 * steady) << "frame " << where;
+        EXPECT_LT(worst(from, to, where), 4.0 * steady) << "frame " << where;
     }
     // Every 256-frame block from `from` to `to` outside the fades that start at `fades` keeps
     // the level of the one at `steadyAt`, within a fifth.
